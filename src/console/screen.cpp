@@ -1,0 +1,193 @@
+#include "console/screen.h"
+
+#include "host/host.h"
+#include "interp/interpreter.h"
+
+namespace qz {
+namespace {
+
+constexpr uint8_t kBoxSingle[6] = {0xB3, 0xC4, 0xDA, 0xBF, 0xD9, 0xC0};
+constexpr uint8_t kBoxDouble[6] = {0xBA, 0xCD, 0xC9, 0xBB, 0xBC, 0xC8};
+constexpr uint8_t kBoxBlank[6] = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+constexpr uint8_t kBoxBlock[6] = {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB};
+
+bool graphics_mode(const ScreenState& s) { return s.video_mode >= 4; }
+
+uint8_t fill_attribute(const ScreenState& s) {
+  return graphics_mode(s) ? 0 : uint8_t(s.attribute);
+}
+
+void scroll_window(Interpreter& in, bool up, uint8_t lines) {
+  const ScreenState& s = in.screen;
+  in.m.video_scroll(up, lines, fill_attribute(s), uint8_t(s.win_top), uint8_t(s.win_left),
+                    uint8_t(s.win_bottom), uint8_t(s.win_right));
+}
+
+void place_hardware_cursor(Interpreter& in) {
+  const ScreenState& s = in.screen;
+  in.m.video_set_cursor(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col));
+}
+
+}  // namespace
+
+void printer_put(Interpreter& in, uint8_t c) {
+  if (c == 10 || c == 13 || c >= 32) in.m.dos_printer_out(c);
+}
+
+void put_char(Interpreter& in, uint16_t value) {
+  const uint8_t c = uint8_t(value);
+  ScreenState& s = in.screen;
+  if (in.options.printer_echo) {
+    printer_put(in, c);
+    if (c == 13) printer_put(in, 10);
+  }
+  if (Host* host = in.m.host()) host->screen_char(c);
+
+  if ((c >= 1 && c <= 7) || c >= 15) {
+    uint8_t attr = uint8_t(s.attribute);
+    if (graphics_mode(s) && s.video_mode != 19) attr = uint8_t((s.attribute & 0x0F) | s.xor_text);
+    in.m.video_set_cursor(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col));
+    in.m.video_write_char(uint8_t(s.write_page), c, attr, 1);
+  }
+  switch (c) {
+    case 0:
+      break;
+    case 8:
+      if (s.cursor_col > s.win_left) {
+        --s.cursor_col;
+      } else {
+        s.cursor_col = s.win_right;
+        --s.cursor_row;
+      }
+      break;
+    case 10:
+      ++s.cursor_row;
+      break;
+    case 11:
+      --s.cursor_row;
+      break;
+    case 12:
+      if (s.write_page == s.show_page) {
+        scroll_window(in, true, 0);
+      } else {
+        put_char(in, 14);
+        int cells = (s.win_bottom - s.win_top + 1) * (s.win_right - s.win_left + 1);
+        for (int i = 0; i < cells; ++i) put_char(in, 32);
+      }
+      s.cursor_col = s.win_left;
+      s.cursor_row = s.win_top;
+      break;
+    case 14:
+      s.cursor_col = s.win_left;
+      s.cursor_row = s.win_top;
+      break;
+    case 13:
+      s.cursor_col = s.win_left;
+      s.cursor_row = int16_t(s.cursor_row + s.line_step);
+      break;
+    default:  // 9 and every character written above move right
+      if (s.cursor_col < s.win_right) {
+        ++s.cursor_col;
+      } else {
+        s.cursor_col = s.win_left;
+        s.cursor_row = int16_t(s.cursor_row + s.line_step);
+      }
+      break;
+  }
+  while (s.cursor_row > s.win_bottom) {
+    if (!in.mod_h && s.write_page == s.show_page) {
+      scroll_window(in, true, s.win_top == s.win_bottom ? 0 : 1);
+    }
+    --s.cursor_row;
+  }
+  while (s.cursor_row < s.win_top) {
+    if (s.write_page == s.show_page) scroll_window(in, false, 1);
+    ++s.cursor_row;
+  }
+  place_hardware_cursor(in);
+}
+
+void set_cursor(Interpreter& in, int16_t col, int16_t row) {
+  in.screen.cursor_col = col;
+  in.screen.cursor_row = row;
+  place_hardware_cursor(in);
+}
+
+void set_foreground(Interpreter& in, int16_t n) {
+  ScreenState& s = in.screen;
+  if (s.video_mode == 19) {
+    s.attribute = int16_t(n & 0xFF);
+  } else {
+    s.attribute = int16_t((s.attribute & 0xF0) | (n & 0x0F));
+  }
+}
+
+void set_background(Interpreter& in, int16_t n) {
+  ScreenState& s = in.screen;
+  if (s.video_mode <= 16) s.attribute = int16_t(((n * 16) & 0xF0) | (s.attribute & 0x0F));
+}
+
+void draw_box(Interpreter& in, int16_t kind, int16_t width, int16_t height) {
+  ScreenState& s = in.screen;
+  in.mod_h = true;
+  const int16_t x0 = s.cursor_col, y0 = s.cursor_row;
+  const int16_t w0 = width, h0 = height;
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  if (x0 + width > s.win_right + 1) width = int16_t(s.win_right - x0 + 1);
+  if (y0 + height > s.win_bottom + 1) height = int16_t(s.win_bottom - y0 + 1);
+  const uint8_t* box = kind == 0 ? (graphics_mode(s) ? kBoxBlock : kBoxBlank)
+                       : kind == 1 ? kBoxSingle
+                                   : kBoxDouble;
+  const uint8_t vertical = box[0], horizontal = box[1];
+  auto at = [&](int x, int y, uint8_t c) {
+    set_cursor(in, int16_t(x), int16_t(y));
+    put_char(in, c);
+  };
+  if (width == 1 && h0 > w0) {
+    for (int y = 0; y < height; ++y) at(x0, y0 + y, vertical);
+  } else if (height <= 1) {
+    for (int x = 0; x < width; ++x) at(x0 + x, y0, horizontal);
+  } else if (width <= 1) {
+    // A box cut to one column at the window's edge: drawn as a vertical line.
+    for (int y = 0; y < height; ++y) at(x0, y0 + y, vertical);
+  } else if (box == kBoxBlock) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) at(x0 + x, y0 + y, vertical);
+    }
+  } else {
+    const int x1 = x0 + width - 1, y1 = y0 + height - 1;
+    at(x0, y0, box[2]);
+    for (int x = x0 + 1; x < x1; ++x) at(x, y0, horizontal);
+    at(x1, y0, box[3]);
+    for (int y = y0 + 1; y < y1; ++y) at(x1, y, vertical);
+    at(x1, y1, box[4]);
+    for (int x = x1 - 1; x > x0; --x) at(x, y1, horizontal);
+    at(x0, y1, box[5]);
+    for (int y = y1 - 1; y > y0; --y) at(x0, y, vertical);
+  }
+  set_cursor(in, x0, y0);
+}
+
+void toggle_cursor(Interpreter& in) {
+  ScreenState& s = in.screen;
+  if (!graphics_mode(s)) return;  // text modes show the hardware cursor
+  if (s.video_mode == 19) {
+    Memory& mem = in.m.memory();
+    uint16_t off = uint16_t(s.cursor_row * 2560 + s.cursor_col * 8 + 2240);
+    for (int i = 0; i < 8; ++i) {
+      mem.write8(kGraphicsSeg, uint16_t(off + i), mem.read8(kGraphicsSeg, uint16_t(off + i)) ^ 0x0F);
+    }
+  } else if (s.cursor_kind != 0) {
+    in.m.video_set_cursor(0, uint8_t(s.cursor_row), uint8_t(s.cursor_col));
+    in.m.video_write_char(0, uint8_t(s.cursor_kind), uint8_t((s.attribute & 0x0F) | 0x80), 1);
+  }
+}
+
+void init_screen(Interpreter& in) {
+  in.screen = ScreenState{};
+  in.m.video_set_mode(0);
+  in.screen.cursor_end_line = int16_t(in.m.video_get_cursor(0).end_line & 0x0F);
+}
+
+}  // namespace qz

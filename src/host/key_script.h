@@ -1,0 +1,20 @@
+// Key scripts: the keys a run is given, in the notation of the command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz {
+
+struct ScriptKey {
+  uint16_t word = 0;                     // BIOS key word
+  std::optional<uint32_t> wait_ticks;    // typed this many ticks after the key before
+};
+
+// Parses UTF-8 script text; on a fault gives nothing and a one-line message in `error`.
+std::optional<std::vector<ScriptKey>> parse_key_script(std::string_view text, std::string& error);
+
+}  // namespace qz

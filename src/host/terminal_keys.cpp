@@ -1,0 +1,260 @@
+#include "host/terminal_keys.h"
+
+#include <array>
+#include <optional>
+
+#include "host/keymap.h"
+#include "machine/cp437.h"
+
+namespace qz {
+namespace {
+
+constexpr uint16_t word(uint8_t scan, uint8_t ch) { return uint16_t(scan << 8 | ch); }
+
+constexpr uint16_t kEscape = 0x011B;
+constexpr uint16_t kEnter = 0x1C0D;
+constexpr uint16_t kBackspace = 0x0E08;
+constexpr uint16_t kTab = 0x0F09;
+constexpr uint16_t kShiftTab = 0x0F00;
+
+// Longest escape sequence accepted; anything longer is noise and dropped.
+constexpr std::size_t kMaxSequence = 32;
+
+KeyDecode key(uint16_t w, std::size_t used) { return {KeyStatus::Key, w, used}; }
+KeyDecode skip(std::size_t used) { return {KeyStatus::Skip, 0, used}; }
+KeyDecode need_more() { return {KeyStatus::NeedMore, 0, 0}; }
+
+// A single byte below 0x80 as the PC key that makes it.
+uint16_t ascii_word(uint8_t b) {
+  switch (b) {
+    case 0x00: return word(0x03, 0);  // Ctrl-2 / Ctrl-@
+    case 0x08:
+    case 0x7F: return kBackspace;     // terminals send either for Backspace
+    case 0x09: return kTab;
+    case 0x0D: return kEnter;
+    case 0x1C: return word(0x2B, 0x1C);  // Ctrl-backslash
+    case 0x1D: return word(0x1B, 0x1D);  // Ctrl-]
+    case 0x1E: return word(0x07, 0x1E);  // Ctrl-^ (Ctrl-6)
+    case 0x1F: return word(0x0C, 0x1F);  // Ctrl-_ (Ctrl-minus)
+    default: return key_word_for_char(b);
+  }
+}
+
+// Alt with a letter or digit: the key's scan code and no character.
+std::optional<uint16_t> alt_word(uint8_t b) {
+  if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
+    return word(uint8_t(key_word_for_char(b) >> 8), 0);
+  }
+  if (b >= '1' && b <= '9') return word(uint8_t(0x78 + (b - '1')), 0);
+  if (b == '0') return word(0x81, 0);
+  if (b == '-') return word(0x82, 0);
+  if (b == '=') return word(0x83, 0);
+  return std::nullopt;
+}
+
+// Modifier bits of an xterm modifier parameter (1 + bits: 1 Shift, 2 Alt, 4 Ctrl).
+struct Mods {
+  bool shift = false, alt = false, ctrl = false;
+};
+Mods mods_from(int param) {
+  int bits = param > 1 ? param - 1 : 0;
+  return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+}
+
+// Function key n (1..10) with modifiers.
+uint16_t function_word(int n, Mods m) {
+  uint8_t base = m.ctrl ? 0x5E : m.alt ? 0x68 : m.shift ? scan::kShiftF1 : scan::kF1;
+  return word(uint8_t(base + n - 1), 0);
+}
+
+// A cursor-pad key by its scan code, with the Ctrl variants the PC keyboard has.
+uint16_t pad_word(uint8_t scan_code, Mods m) {
+  if (m.ctrl) {
+    switch (scan_code) {
+      case scan::kLeft: return word(0x73, 0);
+      case scan::kRight: return word(0x74, 0);
+      case scan::kEnd: return word(0x75, 0);
+      case scan::kPgDn: return word(0x76, 0);
+      case scan::kHome: return word(0x77, 0);
+      case scan::kPgUp: return word(0x84, 0);
+      default: break;
+    }
+  }
+  return word(scan_code, 0);
+}
+
+// The key of a final letter shared by CSI and SS3 sequences (arrows, Home, End, F1-F4).
+std::optional<uint16_t> letter_key(uint8_t final, Mods m) {
+  switch (final) {
+    case 'A': return pad_word(scan::kUp, m);
+    case 'B': return pad_word(scan::kDown, m);
+    case 'C': return pad_word(scan::kRight, m);
+    case 'D': return pad_word(scan::kLeft, m);
+    case 'H': return pad_word(scan::kHome, m);
+    case 'F': return pad_word(scan::kEnd, m);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return function_word(final - 'P' + 1, m);
+    default: return std::nullopt;
+  }
+}
+
+// The key of a "CSI n ~" sequence.
+std::optional<uint16_t> tilde_key(int n, Mods m) {
+  switch (n) {
+    case 1:
+    case 7: return pad_word(scan::kHome, m);
+    case 2: return pad_word(scan::kIns, m);
+    case 3: return pad_word(scan::kDel, m);
+    case 4:
+    case 8: return pad_word(scan::kEnd, m);
+    case 5: return pad_word(scan::kPgUp, m);
+    case 6: return pad_word(scan::kPgDn, m);
+    default: break;
+  }
+  if (n >= 11 && n <= 15) return function_word(n - 10, m);
+  if (n >= 17 && n <= 21) return function_word(n - 11, m);
+  // Shifted function keys as the Linux console and rxvt send them (F11 and up); the PC
+  // keyboard these programs knew had no F11 or F12, so 23 and 24 are Shift-F1 and F2.
+  static constexpr std::array<int, 10> kShifted = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
+  for (std::size_t i = 0; i < kShifted.size(); ++i) {
+    if (kShifted[i] == n) {
+      Mods shifted = m;
+      shifted.shift = true;
+      return function_word(int(i) + 1, shifted);
+    }
+  }
+  return std::nullopt;
+}
+
+// Parses the numeric parameters of a sequence ("15;2"); missing ones are 0.
+std::array<int, 2> parse_params(std::span<const uint8_t> p) {
+  std::array<int, 2> out{0, 0};
+  std::size_t index = 0;
+  for (uint8_t b : p) {
+    if (b == ';') {
+      if (++index >= out.size()) break;
+    } else if (b >= '0' && b <= '9') {
+      if (out[index] < 10000) out[index] = out[index] * 10 + (b - '0');
+    }
+  }
+  return out;
+}
+
+// After ESC [.
+KeyDecode decode_csi(std::span<const uint8_t> bytes, bool timed_out) {
+  // Linux console F1-F5: ESC [ [ A .. ESC [ [ E.
+  if (bytes.size() >= 3 && bytes[2] == '[') {
+    if (bytes.size() == 3) return timed_out ? key(kEscape, 1) : need_more();
+    uint8_t c = bytes[3];
+    if (c >= 'A' && c <= 'E') return key(function_word(c - 'A' + 1, {}), 4);
+    return skip(4);
+  }
+  std::size_t i = 2;
+  while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;  // parameters
+  std::size_t params_end = i;
+  while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;  // intermediates
+  if (i >= bytes.size()) {
+    if (timed_out) return key(kEscape, 1);
+    if (bytes.size() > kMaxSequence) return skip(bytes.size());
+    return need_more();
+  }
+  uint8_t final = bytes[i];
+  if (final < 0x40 || final > 0x7E) return skip(i);  // broken off by another byte
+  std::size_t used = i + 1;
+  auto params = bytes.subspan(2, params_end - 2);
+  // Private parameters (<, =, >, ?) belong to reports, not keys.
+  if (!params.empty() && params[0] >= 0x3C) return skip(used);
+  if (params_end != i) return skip(used);
+  auto [p1, p2] = parse_params(params);
+  Mods m = mods_from(p2);
+  if (final == '~') {
+    if (auto w = tilde_key(p1, m)) return key(*w, used);
+    return skip(used);
+  }
+  if (final == 'Z') return key(kShiftTab, used);
+  if (auto w = letter_key(final, m)) return key(*w, used);
+  return skip(used);
+}
+
+// After ESC O: SS3 keys (application cursor keys, F1-F4, the application keypad).
+KeyDecode decode_ss3(std::span<const uint8_t> bytes, bool timed_out) {
+  std::size_t i = 2;
+  while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i < kMaxSequence) ++i;
+  if (i >= bytes.size()) return timed_out ? key(kEscape, 1) : need_more();
+  uint8_t final = bytes[i];
+  std::size_t used = i + 1;
+  Mods m = mods_from(parse_params(bytes.subspan(2, i - 2))[0]);
+  if (auto w = letter_key(final, m)) return key(*w, used);
+  if (final == 'M') return key(kEnter, used);
+  if (final >= 'p' && final <= 'y') return key(key_word_for_char(uint8_t('0' + final - 'p')), used);
+  switch (final) {
+    case 'j': return key(key_word_for_char('*'), used);
+    case 'k': return key(key_word_for_char('+'), used);
+    case 'm': return key(key_word_for_char('-'), used);
+    case 'n': return key(key_word_for_char('.'), used);
+    case 'o': return key(key_word_for_char('/'), used);
+    default: return skip(used);
+  }
+}
+
+KeyDecode decode_escape(std::span<const uint8_t> bytes, bool timed_out) {
+  if (bytes.size() == 1) return timed_out ? key(kEscape, 1) : need_more();
+  uint8_t c = bytes[1];
+  if (c == '[') return decode_csi(bytes, timed_out);
+  if (c == 'O') return decode_ss3(bytes, timed_out);
+  // ESC before a letter or digit is how terminals send Alt with that key.
+  if (auto w = alt_word(c)) return key(*w, 2);
+  return key(kEscape, 1);
+}
+
+KeyDecode decode_utf8(std::span<const uint8_t> bytes, bool timed_out) {
+  uint8_t lead = bytes[0];
+  std::size_t length;
+  char32_t c;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c = lead & 0x07;
+  } else {
+    return skip(1);  // a stray continuation byte or an impossible lead byte
+  }
+  std::size_t i = 1;
+  for (; i < length && i < bytes.size(); ++i) {
+    if ((bytes[i] & 0xC0) != 0x80) return skip(i);
+    c = (c << 6) | (bytes[i] & 0x3F);
+  }
+  if (i < length) return timed_out ? skip(i) : need_more();
+  int code = unicode_to_cp437(c);
+  if (code < 0) return skip(length);
+  return key(code < 0x80 ? ascii_word(uint8_t(code)) : word(0, uint8_t(code)), length);
+}
+
+}  // namespace
+
+KeyDecode decode_key(std::span<const uint8_t> bytes, bool timed_out) {
+  if (bytes.empty()) return need_more();
+  uint8_t b = bytes[0];
+  if (b == 0x1B) return decode_escape(bytes, timed_out);
+  if (b < 0x80) return key(ascii_word(b), 1);
+  return decode_utf8(bytes, timed_out);
+}
+
+void KeyDecoder::drain(std::vector<uint16_t>& out, bool timed_out) {
+  std::size_t pos = 0;
+  while (pos < held_.size()) {
+    KeyDecode d = decode_key(std::span(held_).subspan(pos), timed_out);
+    if (d.status == KeyStatus::NeedMore) break;
+    if (d.status == KeyStatus::Key) out.push_back(d.word);
+    pos += d.used;
+  }
+  held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(pos));
+}
+
+}  // namespace qz

@@ -1,0 +1,197 @@
+#include "interp/dispatcher.h"
+
+#include <array>
+#include <cstring>
+
+#include "expr/evaluator.h"
+#include "expr/variable_store.h"
+#include "interp/errors.h"
+#include "interp/handlers.h"
+#include "interp/interpreter.h"
+#include "startup/program_file.h"
+
+namespace qz {
+namespace {
+
+// What a modifier character does.
+enum class Mod : uint8_t { End, H, J, P, S, V, X, I, O, R, C, E, Y, N, Digit };
+
+constexpr std::array<Mod, 256> make_modifier_table() {
+  std::array<Mod, 256> t{};
+  for (auto& m : t) m = Mod::End;
+  const std::pair<char, Mod> letters[] = {
+      {'h', Mod::H}, {'j', Mod::J}, {'p', Mod::P}, {'s', Mod::S}, {'v', Mod::V},
+      {'x', Mod::X}, {'i', Mod::I}, {'o', Mod::O}, {'r', Mod::R}, {'c', Mod::C},
+      {'e', Mod::E}, {'y', Mod::Y}, {'n', Mod::N}};
+  for (auto [c, m] : letters) {
+    t[uint8_t(c)] = m;
+    t[uint8_t(c - 32)] = m;
+  }
+  for (char d = '0'; d <= '9'; ++d) t[uint8_t(d)] = Mod::Digit;
+  return t;
+}
+constexpr auto kModifiers = make_modifier_table();
+
+constexpr std::array<Handler, 26> kHandlers = {
+    accept_answer,       // a
+    nullptr,             // b
+    compute_statement,   // c
+    dimension_statement, // d
+    end_statement,       // e
+    file_statement,      // f
+    graphics_statement,  // g
+    nullptr,             // h
+    nullptr,             // i
+    jump_statement,      // j
+    record_statement,    // k
+    link_statement,      // l
+    match_answer,        // m
+    charset_statement,   // n
+    nullptr,             // o
+    set_options,         // p
+    nullptr,             // q
+    remark_statement,    // r
+    sound_statement,     // s
+    type_text,           // t
+    use_statement,       // u
+    system_statement,    // v
+    wait_statement,      // w
+    execute_statement,   // x
+    nullptr,             // y
+    nullptr,             // z
+};
+
+// Decodes the modifiers at the cursor; false when a testing modifier skips the line.
+bool decode_modifiers(Interpreter& in) {
+  const uint8_t* line = in.line();
+  for (;;) {
+    uint8_t c = line[in.cursor++];
+    switch (kModifiers[c]) {
+      case Mod::End: --in.cursor; return true;
+      case Mod::H: in.mod_h = true; break;
+      case Mod::J: in.mod_j = true; break;
+      case Mod::P: in.mod_p = true; break;
+      case Mod::S: in.mod_s = true; break;
+      case Mod::V: in.mod_v = true; break;
+      case Mod::X: in.mod_x = true; break;
+      case Mod::I: in.direction = 'i'; break;
+      case Mod::O: in.direction = 'o'; break;
+      case Mod::R: break;
+      case Mod::C: if (!in.condition) return false; break;
+      case Mod::E: if (!in.error) return false; break;
+      case Mod::Y: if (!in.match) return false; break;
+      case Mod::N: if (in.match) return false; break;
+      case Mod::Digit: {
+        // %a truncated toward zero; a value outside the int range never matches a digit.
+        float a = in.attempts();
+        if (!(a > -1.0f && a < 10.0f) || int(a) != c - '0') return false;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Handler handler_for(uint8_t letter) {
+  if (letter < 'a' || letter > 'z') return nullptr;
+  return kHandlers[letter - 'a'];
+}
+
+void skip_blanks(Interpreter& in) {
+  while (in.line()[in.cursor] == ' ') ++in.cursor;
+}
+
+void run_line(Interpreter& in) {
+  for (;;) {
+    skip_blanks(in);
+    if (in.at_cursor() == '*') {
+      define_label(in);
+    } else {
+      in.label_name[0] = 0;
+    }
+    if (in.current_offset + 1u > in.high_water) in.high_water = uint16_t(in.current_offset + 1);
+
+    if (in.search == SearchKind::Offset) {
+      if (in.current_offset < in.search_offset) return;
+      in.search = SearchKind::None;
+      in.outward_search = in.use_in_progress = false;
+    } else if (in.search == SearchKind::Label) {
+      if (std::strcmp(reinterpret_cast<const char*>(in.label_name.data()),
+                      reinterpret_cast<const char*>(in.search_target.data())) != 0) {
+        return;
+      }
+      in.search = SearchKind::None;
+      in.outward_search = in.use_in_progress = false;
+    }
+
+    skip_blanks(in);
+    if (in.at_cursor() == 0) return;
+    uint8_t letter = to_lower(in.line()[in.cursor++]);
+
+    if (letter == ':') {
+      if (!in.continuation) return;
+      letter = 't';
+      in.continuation = false;
+      --in.cursor;
+    } else {
+      in.continuation = false;
+      if (in.waiting_for_p) {
+        if (letter != 'p') return;
+        in.waiting_for_p = false;
+      }
+      if (in.waiting_for_m) {
+        if (letter != 'm') return;
+        in.waiting_for_m = false;
+      }
+      in.mod_h = in.mod_j = in.mod_p = in.mod_s = in.mod_v = in.mod_x = false;
+      if (!decode_modifiers(in)) return;
+    }
+
+    reset_scratch(in);
+    if (in.at_cursor() == '(') {
+      auto value = eval_number(in);
+      if (!value) {
+        report_error(in, Error::Expression);
+        return;
+      }
+      in.condition = *value != 0.0f;
+      if (!in.condition) return;
+    }
+    if (in.at_cursor() != ':') {
+      report_error(in, Error::OpCode);
+      return;
+    }
+    ++in.cursor;
+    if (letter != 't') skip_blanks(in);
+
+    Handler handler = handler_for(letter);
+    if (!handler) {
+      report_error(in, Error::OpCode);
+      return;
+    }
+    if (letter != 'x') {
+      handler(in);
+      return;
+    }
+    // X: puts the text it builds into the LineBuffer; that text runs as this line.
+    in.no_patch = true;
+    handler(in);
+  }
+}
+
+void dispatch_loop(Interpreter& in) {
+  for (;;) {
+    in.reported_line.reset();
+    in.no_patch = false;
+    fetch_line(in);
+    in.m.clock().step_statement();
+    if (in.end_of_program) {
+      end_of_program(in);
+      continue;
+    }
+    run_line(in);
+  }
+}
+
+}  // namespace qz

@@ -1,0 +1,27 @@
+// The main loop: fetch a line, register its label, honour the skip states, decode the
+// instruction letter, modifiers, condition and colon, and run the statement's handler.
+#pragma once
+
+#include <cstdint>
+
+namespace qz {
+
+struct Interpreter;
+
+using Handler = void (*)(Interpreter&);
+
+// The handler of an instruction letter (lower case), or nullptr for a letter that is no
+// instruction ("op code error").
+Handler handler_for(uint8_t letter);
+
+// Runs lines until the run ends (the end of a run unwinds out of it).
+void dispatch_loop(Interpreter& in);
+
+// Runs the line now in the LineBuffer from the label check on (used again for the text
+// that X: builds).
+void run_line(Interpreter& in);
+
+void skip_blanks(Interpreter& in);
+inline uint8_t to_lower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c; }
+
+}  // namespace qz

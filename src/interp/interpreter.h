@@ -1,0 +1,97 @@
+// All the state of one run of the interpreter, over one emulated machine. Statement
+// handlers are plain functions of this object.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/screen_state.h"
+#include "machine/machine.h"
+
+namespace qz {
+
+inline constexpr float kNoValue = -9999.0f;
+
+// Which kind of search the dispatcher carries out line by line.
+enum class SearchKind : uint8_t { None, Label, Offset };
+
+// Options of P: that the foundation layers read.
+struct AnswerOptions {
+  bool silent_errors = false;  // i
+  bool printer_echo = false;   // p
+  int max_answer_length = 80;
+  uint32_t time_limit_ticks = 1'000'000;  // counts as no limit
+};
+
+// Where the fixed pools sit in the data segment (allocated once at start-up).
+struct Pools {
+  uint16_t number_pool = 0;  // 311 four-byte values; value 0 is %a
+  uint16_t string_pool = 0;
+  uint16_t string_pool_size = 0;  // 4096 or 6000 (plus 16 allocated)
+  uint16_t label_table = 0;
+  uint16_t variable_table = 0;
+  uint16_t operand_stack = 0;
+};
+
+struct Interpreter {
+  explicit Interpreter(Machine& machine) : m(machine) {}
+
+  Machine& m;
+
+  // --- program text -------------------------------------------------------------------
+  uint16_t main_segment = 0;
+  uint32_t max_program_length = 32767;
+  bool memory_form = false;
+  uint16_t text_segment = 0;  // the current ProgramText
+  uint16_t text_length = 0;
+
+  // --- line state ---------------------------------------------------------------------
+  uint16_t current_offset = 0;
+  uint16_t next_offset = 0;
+  bool end_of_program = false;
+  uint16_t cursor = 0;  // position in the LineBuffer
+  uint16_t high_water = 0;
+  std::array<uint8_t, 9> label_name{};  // the label of the current line, lower case
+  uint16_t anonymous_label_line = 0;
+
+  // --- searches and waiting states ----------------------------------------------------
+  SearchKind search = SearchKind::None;
+  std::array<uint8_t, 9> search_target{};
+  uint16_t search_offset = 0;
+  uint16_t search_resume = 0;
+  bool outward_search = false;
+  bool use_in_progress = false;
+  bool waiting_for_p = false;
+  bool waiting_for_m = false;
+
+  // --- flags --------------------------------------------------------------------------
+  bool continuation = false;
+  bool condition = false;
+  bool error = false;
+  bool match = false;
+  bool mod_h = false, mod_j = false, mod_p = false, mod_s = false, mod_v = false, mod_x = false;
+  char direction = 'i';
+  bool no_patch = false;
+  std::optional<uint16_t> reported_line;
+
+  AnswerOptions options;
+  Pools pools;
+  ScreenState screen;
+  std::optional<std::array<uint8_t, 256>> key_table;  // key translation, once N:x made it
+
+  // --- the data segment's fixed buffers -----------------------------------------------
+  uint8_t* line() { return m.ds() + ds::kLineBuffer; }
+  uint8_t* answer() { return m.ds() + ds::kAnswerBuffer; }
+  uint8_t at_cursor() { return line()[cursor]; }
+
+  // The reserved variable %a, value 0 of the NumberPool.
+  float attempts() const;
+};
+
+// Delay units of clock time (the calibrated loops of the original timing).
+inline constexpr uint64_t kDelayUnitMicros = 18'000;
+inline constexpr uint64_t kSoundUnitMicros = 55'000;
+
+}  // namespace qz

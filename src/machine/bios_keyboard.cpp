@@ -1,0 +1,70 @@
+// The BIOS keyboard buffer in the BIOS data area: a ring of (scan code, character) words
+// between the start and end offsets, read at the head and written at the tail.
+#include "host/host.h"
+#include "machine/machine.h"
+
+namespace qz {
+namespace {
+
+uint16_t next_slot(const Memory& mem, uint16_t offset) {
+  offset = uint16_t(offset + 2);
+  if (offset >= mem.read16(kBiosDataSeg, bda::kKbdEnd)) {
+    offset = mem.read16(kBiosDataSeg, bda::kKbdStart);
+  }
+  return offset;
+}
+
+}  // namespace
+
+bool Machine::keyboard_push(uint16_t word) {
+  uint16_t tail = memory_.read16(kBiosDataSeg, bda::kKbdTail);
+  uint16_t next = next_slot(memory_, tail);
+  if (next == memory_.read16(kBiosDataSeg, bda::kKbdHead)) return false;  // full
+  memory_.write16(kBiosDataSeg, tail, word);
+  memory_.write16(kBiosDataSeg, bda::kKbdTail, next);
+  return true;
+}
+
+std::optional<uint16_t> Machine::keyboard_peek() const {
+  uint16_t head = memory_.read16(kBiosDataSeg, bda::kKbdHead);
+  if (head == memory_.read16(kBiosDataSeg, bda::kKbdTail)) return std::nullopt;
+  return memory_.read16(kBiosDataSeg, head);
+}
+
+void Machine::keyboard_clear() {
+  memory_.write16(kBiosDataSeg, bda::kKbdHead, memory_.read16(kBiosDataSeg, bda::kKbdTail));
+}
+
+uint16_t Machine::keyboard_read() {
+  for (;;) {
+    if (host_) host_->poll(*this);
+    if (auto key = keyboard_peek()) {
+      uint16_t head = memory_.read16(kBiosDataSeg, bda::kKbdHead);
+      memory_.write16(kBiosDataSeg, bda::kKbdHead, next_slot(memory_, head));
+      return *key;
+    }
+    if (!host_) dos_exit();
+    host_->present(*this);
+    if (host_->wait(*this, std::nullopt, true) == WaitResult::NoMoreKeys) dos_exit();
+  }
+}
+
+bool Machine::keyboard_wait(uint64_t deadline_us, bool want_key) {
+  for (;;) {
+    if (host_) host_->poll(*this);
+    if (keyboard_peek()) return true;
+    if (clock_.now_micros() >= deadline_us) return false;
+    if (!host_) {
+      clock_.advance_to(deadline_us);
+      return false;
+    }
+    host_->present(*this);
+    switch (host_->wait(*this, deadline_us, want_key)) {
+      case WaitResult::Key: break;
+      case WaitResult::Deadline: return keyboard_peek().has_value();
+      case WaitResult::NoMoreKeys: dos_exit();
+    }
+  }
+}
+
+}  // namespace qz

@@ -1,0 +1,49 @@
+// The 18.2 Hz time-of-day clock: the host's time of day, or a virtual clock that starts at
+// 12:00:00 and moves only when the program waits and by a small step per statement, so
+// that runs are repeatable.
+#pragma once
+
+#include <cstdint>
+
+namespace qz {
+
+enum class ClockMode { Real, Virtual };
+
+inline constexpr uint64_t kMicrosPerDay = 86'400'000'000ull;
+inline constexpr uint32_t kTicksPerDay = 0x1800B0;  // what the BIOS counts from midnight to midnight
+inline constexpr uint64_t kVirtualStartMicros = 12ull * 3600 * 1'000'000;
+inline constexpr uint64_t kStatementStepMicros = 10;
+
+inline constexpr uint32_t micros_to_ticks(uint64_t us) {
+  return uint32_t(us * kTicksPerDay / kMicrosPerDay);
+}
+// The first moment at which the tick count reaches `ticks`.
+inline constexpr uint64_t ticks_to_micros(uint64_t ticks) {
+  return (ticks * kMicrosPerDay + kTicksPerDay - 1) / kTicksPerDay;
+}
+
+class Clock {
+ public:
+  explicit Clock(ClockMode mode);
+
+  ClockMode mode() const { return mode_; }
+  bool is_virtual() const { return mode_ == ClockMode::Virtual; }
+
+  // Microseconds since midnight (virtual: since the virtual midnight; may pass a day).
+  uint64_t now_micros() const;
+  // The BIOS tick count since midnight.
+  uint32_t ticks() const { return micros_to_ticks(now_micros() % kMicrosPerDay); }
+  // Moves the virtual clock forward to `us` (never back); the real clock ignores it.
+  void advance_to(uint64_t us) {
+    if (is_virtual() && us > virtual_us_) virtual_us_ = us;
+  }
+  void step_statement() {
+    if (is_virtual()) virtual_us_ += kStatementStepMicros;
+  }
+
+ private:
+  ClockMode mode_;
+  uint64_t virtual_us_ = kVirtualStartMicros;
+};
+
+}  // namespace qz

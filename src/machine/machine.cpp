@@ -1,0 +1,106 @@
+#include "machine/machine.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "host/host.h"
+#include "machine/fonts.h"
+
+namespace qz {
+
+Machine::Machine(ClockMode clock_mode)
+    : clock_(clock_mode),
+      heap_(ds::kHeapStart, ds::kHeapEnd, 2),
+      blocks_(kArenaStart, kArenaEnd, 1) {
+  files_.fill(-1);
+  // The ROM: the 8x8 glyphs of codes 0-127 and the machine-model byte.
+  for (int code = 0; code < 128; ++code) {
+    memory_.load_rom(uint16_t(kRomGlyphOffset + code * 8), fonts::kGlyphs8[code]);
+  }
+  const uint8_t model = kModelByte;
+  memory_.load_rom(kModelByteOffset, {&model, 1});
+  init_bios_data();
+  video_set_mode(3);
+}
+
+Machine::~Machine() {
+  for (int fd : files_) {
+    if (fd >= 0) ::close(fd);
+  }
+  if (printer_) std::fclose(printer_);
+}
+
+void Machine::init_bios_data() {
+  // Equipment word: a diskette drive and an 80-column colour display.
+  memory_.write16(0, 0x400 + bda::kEquipment, 0x0021);
+  memory_.write16(kBiosDataSeg, bda::kKbdStart, bda::kKbdBuffer);
+  memory_.write16(kBiosDataSeg, bda::kKbdEnd, bda::kKbdBuffer + 32);
+  memory_.write16(kBiosDataSeg, bda::kKbdHead, bda::kKbdBuffer);
+  memory_.write16(kBiosDataSeg, bda::kKbdTail, bda::kKbdBuffer);
+}
+
+uint32_t Machine::read_ticks() {
+  uint32_t t = clock_.ticks();
+  memory_.write32(kBiosDataSeg, bda::kTicks, t);
+  return t;
+}
+
+void Machine::port_out(uint16_t port, uint8_t value) {
+  ports_[port] = value;
+  if (port == 0x61 && host_) host_->speaker(*this, 0);  // tone modelling comes with sound
+}
+
+uint8_t Machine::port_in(uint16_t port) const { return ports_[port]; }
+
+bool Machine::dos_input_status() {
+  if (host_) host_->poll(*this);
+  auto key = keyboard_peek();
+  if (!key) return false;
+  if ((*key & 0xFF) == 3) {
+    // DOS acts on a pending Ctrl-C: it shows ^C and ends the program.
+    keyboard_clear();
+    dos_console_out("^C\n");
+    dos_exit();
+  }
+  return true;
+}
+
+void Machine::dos_printer_out(uint8_t c) {
+  if (!printer_) {
+    printer_ = std::fopen(names_.resolve(printer_path_).c_str(), "ab");
+    if (!printer_) return;  // no printer: output is dropped, as with a printer offline
+  }
+  std::fputc(c, printer_);
+}
+
+DosDate Machine::dos_date() const {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {uint16_t(local.tm_year + 1900), uint8_t(local.tm_mon + 1), uint8_t(local.tm_mday),
+          uint8_t(local.tm_wday)};
+}
+
+std::optional<std::string> Machine::dos_getenv(std::string_view name) const {
+  const char* v = std::getenv(std::string(name).c_str());
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+void Machine::dos_console_out(std::string_view text) {
+  if (host_) {
+    host_->console_out(text);
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+void Machine::dos_exit() {
+  if (printer_) std::fflush(printer_);
+  throw RunEnded{};
+}
+
+}  // namespace qz

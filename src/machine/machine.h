@@ -1,0 +1,177 @@
+// The emulated PC: memory, the data segment with its heap, DOS memory blocks, the BIOS
+// video, keyboard and clock services, I/O ports and DOS files, all in one object so that
+// tests can create as many machines as they like.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "machine/clock.h"
+#include "machine/dos_names.h"
+#include "machine/memory.h"
+#include "machine/range_allocator.h"
+
+namespace qz {
+
+class Host;
+
+// Thrown by the process-end service; caught only by the run loop, which then writes the
+// end-of-run outputs. It is the one way a run unwinds.
+struct RunEnded {};
+
+// Where the fixed buffers sit in the data segment; the heap takes the rest.
+namespace ds {
+inline constexpr uint16_t kAnswerBuffer = 0x0010;  // 257 bytes
+inline constexpr uint16_t kLineBuffer = 0x0120;    // 258 bytes and a guard byte
+inline constexpr uint16_t kLineBufferSize = 258;
+inline constexpr uint16_t kPathBuffer = 0x0230;  // 256 bytes
+inline constexpr uint16_t kUseStack = 0x0330;    // 32 frames of 14 bytes
+inline constexpr uint16_t kHeapStart = 0x0500;
+inline constexpr uint32_t kHeapEnd = 0x10000;
+}  // namespace ds
+
+// Offsets of the BIOS data area (segment 0040h).
+namespace bda {
+inline constexpr uint16_t kEquipment = 0x10;
+inline constexpr uint16_t kKbdHead = 0x1A;
+inline constexpr uint16_t kKbdTail = 0x1C;
+inline constexpr uint16_t kKbdBuffer = 0x1E;
+inline constexpr uint16_t kVideoMode = 0x49;
+inline constexpr uint16_t kColumns = 0x4A;
+inline constexpr uint16_t kPageSize = 0x4C;
+inline constexpr uint16_t kPageStart = 0x4E;
+inline constexpr uint16_t kCursorPos = 0x50;  // 8 words: column low, row high
+inline constexpr uint16_t kCursorShape = 0x60;
+inline constexpr uint16_t kActivePage = 0x62;
+inline constexpr uint16_t kTicks = 0x6C;
+inline constexpr uint16_t kMidnight = 0x70;
+inline constexpr uint16_t kKbdStart = 0x80;
+inline constexpr uint16_t kKbdEnd = 0x82;
+inline constexpr uint16_t kRows = 0x84;  // rows - 1
+inline constexpr uint16_t kCharHeight = 0x85;
+}  // namespace bda
+
+struct CursorInfo {
+  uint8_t row = 0, col = 0;
+  uint8_t start_line = 6, end_line = 7;
+};
+
+struct DosDate {
+  uint16_t year;
+  uint8_t month, day, weekday;
+};
+
+class Machine {
+ public:
+  explicit Machine(ClockMode clock_mode = ClockMode::Virtual);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Memory& memory() { return memory_; }
+  const Memory& memory() const { return memory_; }
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  DosNames& names() { return names_; }
+  void set_host(Host* host) { host_ = host; }
+  Host* host() const { return host_; }
+
+  // --- the data segment -------------------------------------------------------------
+  uint8_t* ds() { return memory_.data() + (uint32_t(kDataSeg) << 4); }
+  const uint8_t* ds() const { return memory_.data() + (uint32_t(kDataSeg) << 4); }
+  RangeAllocator& heap() { return heap_; }
+
+  // --- DOS memory blocks (48h, 49h) ---------------------------------------------------
+  uint16_t dos_alloc_block(uint32_t paragraphs) { return uint16_t(blocks_.allocate(paragraphs)); }
+  bool dos_free_block(uint16_t segment) { return blocks_.release(segment); }
+  uint32_t dos_largest_block() const { return blocks_.largest_free(); }
+
+  // --- BIOS video (10h), text modes; graphics modes keep a character shadow -----------
+  void video_set_mode(uint8_t mode);
+  void video_set_cursor_shape(uint8_t start_line, uint8_t end_line);
+  void video_set_cursor(uint8_t page, uint8_t row, uint8_t col);
+  CursorInfo video_get_cursor(uint8_t page) const;
+  void video_set_page(uint8_t page);
+  // Scroll the window of the shown page up (06h) or down (07h); lines 0 clears it.
+  void video_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                    uint8_t bottom, uint8_t right);
+  // Write a character and attribute at the page's cursor, `count` times (09h).
+  void video_write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count);
+
+  uint8_t video_mode() const { return memory_.read8(kBiosDataSeg, bda::kVideoMode); }
+  bool video_is_text() const { return video_mode() < 4 || video_mode() == 7; }
+  int video_columns() const { return memory_.read16(kBiosDataSeg, bda::kColumns); }
+  int video_rows() const { return memory_.read8(kBiosDataSeg, bda::kRows) + 1; }
+  uint8_t video_page() const { return memory_.read8(kBiosDataSeg, bda::kActivePage); }
+  int video_pages() const { return video_is_text() ? 8 : 1; }
+  // The character and attribute shown in a cell of a page (graphics modes: the last
+  // character the character service drew there, attribute 7).
+  std::pair<uint8_t, uint8_t> video_cell(uint8_t page, int row, int col) const;
+  // Bumped by every change the video services make, so front ends redraw only on change.
+  uint64_t video_version() const { return video_version_; }
+
+  // --- BIOS keyboard (16h) ------------------------------------------------------------
+  // Puts a (scan code << 8 | character) word into the buffer; false when it is full.
+  bool keyboard_push(uint16_t word);
+  std::optional<uint16_t> keyboard_peek() const;
+  // Waits for a key (sleeping, never spinning) and takes it from the buffer. When no key
+  // can ever come (a used-up key script), the run ends.
+  uint16_t keyboard_read();
+  // Waits for a key until the clock reaches `deadline_us`; false at the deadline.
+  bool keyboard_wait(uint64_t deadline_us, bool want_key);
+  void keyboard_clear();
+
+  // --- BIOS clock (1Ah) ---------------------------------------------------------------
+  uint32_t read_ticks();
+
+  // --- DOS (21h) ----------------------------------------------------------------------
+  // Input status (0Bh): a key is waiting. A Ctrl-C at the head of the buffer ends the
+  // program, as DOS does when it checks for a break.
+  bool dos_input_status();
+  void dos_printer_out(uint8_t c);
+  DosDate dos_date() const;
+  std::optional<std::string> dos_getenv(std::string_view name) const;
+  // Text on DOS standard output (not the screen).
+  void dos_console_out(std::string_view text);
+  [[noreturn]] void dos_exit();
+
+  // Files: handles are small numbers; -1 on failure.
+  int dos_open(std::string_view name, int access);  // access 0 read, 1 write, 2 both
+  int dos_create(std::string_view name);
+  long dos_read(int handle, uint8_t* buffer, std::size_t count);
+  long dos_write(int handle, const uint8_t* buffer, std::size_t count);
+  long dos_seek(int handle, long offset, int whence);  // 0 start, 1 current, 2 end
+  bool dos_close(int handle);
+  bool dos_exists(std::string_view name);
+  void set_printer_path(std::string path) { printer_path_ = std::move(path); }
+
+  // --- I/O ports ----------------------------------------------------------------------
+  void port_out(uint16_t port, uint8_t value);
+  uint8_t port_in(uint16_t port) const;
+
+ private:
+  void init_bios_data();
+  void text_fill(uint8_t page, int top, int left, int bottom, int right, uint8_t attr);
+  uint16_t text_offset(uint8_t page, int row, int col) const;
+
+  Memory memory_;
+  Clock clock_;
+  DosNames names_;
+  RangeAllocator heap_;
+  RangeAllocator blocks_;
+  Host* host_ = nullptr;
+  uint64_t video_version_ = 0;
+  // Characters drawn in graphics modes, for the screen dump and the terminal.
+  std::array<uint8_t, 30 * 80> graphics_chars_{};
+  std::array<uint8_t, 0x10000> ports_{};
+  static constexpr int kMaxHandles = 20;
+  std::array<int, kMaxHandles> files_{};
+  std::string printer_path_ = "printer.txt";
+  std::FILE* printer_ = nullptr;
+};
+
+}  // namespace qz

@@ -1,0 +1,38 @@
+#include "machine/memory.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace qz {
+
+Memory::Memory() = default;
+
+std::span<uint8_t> Memory::span(uint32_t linear, std::size_t length) {
+  if (linear > kMemorySize || length > kMemorySize - linear) {
+    throw std::out_of_range("memory range beyond 1 MiB");
+  }
+  return {bytes_.data() + linear, length};
+}
+
+std::span<const uint8_t> Memory::span(uint32_t linear, std::size_t length) const {
+  if (linear > kMemorySize || length > kMemorySize - linear) {
+    throw std::out_of_range("memory range beyond 1 MiB");
+  }
+  return {bytes_.data() + linear, length};
+}
+
+void Memory::load_rom(uint16_t off, std::span<const uint8_t> bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes_[linear_address(kRomSeg, uint16_t(off + i))] = bytes[i];
+  }
+}
+
+void Memory::copy(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg, uint16_t src_off,
+                  std::size_t count) {
+  // Forward, one byte at a time, so overlapping moves behave as the machine's own.
+  for (std::size_t i = 0; i < count; ++i) {
+    write8(dst_seg, uint16_t(dst_off + i), read8(src_seg, uint16_t(src_off + i)));
+  }
+}
+
+}  // namespace qz

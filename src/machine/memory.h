@@ -1,0 +1,72 @@
+// The emulated PC's 1 MiB real-mode address space and where things live in it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace qz {
+
+inline constexpr uint32_t kMemorySize = 0x100000;  // 1 MiB; addresses wrap as with A20 off
+
+// Fixed segments of the layout.
+inline constexpr uint16_t kBiosDataSeg = 0x0040;
+inline constexpr uint16_t kDataSeg = 0x0100;     // the interpreter's 64 KiB data segment
+inline constexpr uint16_t kArenaStart = 0x1100;  // first paragraph of the DOS block arena
+inline constexpr uint16_t kArenaEnd = 0xA000;    // one past its last paragraph
+inline constexpr uint16_t kGraphicsSeg = 0xA000;
+inline constexpr uint16_t kTextSeg = 0xB800;
+inline constexpr uint16_t kRomSeg = 0xF000;
+inline constexpr uint16_t kRomGlyphOffset = 0xFA6E;  // 8x8 glyphs of codes 0-127
+inline constexpr uint16_t kModelByteOffset = 0xFFFE;
+inline constexpr uint8_t kModelByte = 0xFC;  // an AT-class machine
+
+inline constexpr uint32_t linear_address(uint16_t seg, uint16_t off) {
+  return ((uint32_t(seg) << 4) + off) & (kMemorySize - 1);
+}
+
+class Memory {
+ public:
+  Memory();
+
+  uint8_t read8(uint16_t seg, uint16_t off) const { return bytes_[linear_address(seg, off)]; }
+  uint16_t read16(uint16_t seg, uint16_t off) const {
+    return uint16_t(read8(seg, off) | (read8(seg, uint16_t(off + 1)) << 8));
+  }
+  uint32_t read32(uint16_t seg, uint16_t off) const {
+    return read16(seg, off) | (uint32_t(read16(seg, uint16_t(off + 2))) << 16);
+  }
+  // Writes to the ROM area are ignored, as on the real machine.
+  void write8(uint16_t seg, uint16_t off, uint8_t v) {
+    uint32_t a = linear_address(seg, off);
+    if (a < (uint32_t(kRomSeg) << 4)) bytes_[a] = v;
+  }
+  void write16(uint16_t seg, uint16_t off, uint16_t v) {
+    write8(seg, off, uint8_t(v));
+    write8(seg, uint16_t(off + 1), uint8_t(v >> 8));
+  }
+  void write32(uint16_t seg, uint16_t off, uint32_t v) {
+    write16(seg, off, uint16_t(v));
+    write16(seg, uint16_t(off + 2), uint16_t(v >> 16));
+  }
+
+  // Direct access to a linear range that does not cross the end of the address space.
+  std::span<uint8_t> span(uint32_t linear, std::size_t length);
+  std::span<const uint8_t> span(uint32_t linear, std::size_t length) const;
+  uint8_t* data() { return bytes_.data(); }
+  const uint8_t* data() const { return bytes_.data(); }
+
+  // Writes that the firmware itself makes into its ROM area at power-on.
+  void load_rom(uint16_t off, std::span<const uint8_t> bytes);
+
+  // Byte copies between a segment:offset range and another, wrapping within each segment
+  // exactly as a string move with 16-bit offsets does.
+  void copy(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg, uint16_t src_off,
+            std::size_t count);
+
+ private:
+  std::array<uint8_t, kMemorySize> bytes_{};
+};
+
+}  // namespace qz

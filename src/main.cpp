@@ -1,0 +1,3 @@
+#include "startup/command_line.h"
+
+int main(int argc, char** argv) { return qz::qz_main(argc, argv); }

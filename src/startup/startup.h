@@ -1,0 +1,31 @@
+// Start-up: the DOS command line becomes a running program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz {
+
+class Machine;
+struct Interpreter;
+
+struct StartOptions {
+  // The program file is named exactly and is plain text (LF-only line ends read as CR LF).
+  bool plain = false;
+};
+
+// Runs the interpreter with `args`, the DOS command line after the interpreter's name, to
+// the end of the run.
+void run_interpreter(Machine& m, const std::vector<std::string>& args,
+                     const StartOptions& options = {});
+
+// The value of the leading decimal digits, accumulated in 16 bits (wrapping).
+uint16_t parse_decimal(std::string_view text);
+// Bytes before the first zero byte at the start of a block (bounded by `limit`).
+uint32_t block_text_length(Machine& m, uint16_t segment, uint32_t limit);
+// Defaults of every piece of interpreter state, pools, screen and video mode 0.
+void init_interpreter(Interpreter& in);
+
+}  // namespace qz

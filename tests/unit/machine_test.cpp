@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "machine/fonts.h"
+#include "machine/machine.h"
+#include "machine/range_allocator.h"
+
+namespace qz {
+namespace {
+
+TEST(Memory, AddressesWrapAtOneMegabyteAndRomIgnoresWrites) {
+  Memory mem;
+  mem.write8(0xFFFF, 0x0010, 0x5A);  // FFFF:0010 is linear 0 with A20 off
+  EXPECT_EQ(mem.read8(0, 0), 0x5A);
+  mem.write16(0x1000, 0xFFFF, 0x1234);  // a word at the segment's end wraps in the segment
+  EXPECT_EQ(mem.read8(0x1000, 0xFFFF), 0x34);
+  EXPECT_EQ(mem.read8(0x1000, 0x0000), 0x12);
+  mem.write8(kRomSeg, 0x100, 0x77);
+  EXPECT_EQ(mem.read8(kRomSeg, 0x100), 0);
+}
+
+TEST(Machine, FixedAreasAtPowerOn) {
+  Machine m;
+  EXPECT_EQ(m.memory().read8(kRomSeg, kModelByteOffset), kModelByte);
+  EXPECT_EQ(m.memory().read8(0, 0x410) & 0x30, 0x20);  // an 80-column colour display
+  for (int row = 0; row < 8; ++row) {
+    EXPECT_EQ(m.memory().read8(kRomSeg, uint16_t(kRomGlyphOffset + 'A' * 8 + row)),
+              fonts::kGlyphs8['A'][row]);
+  }
+  EXPECT_EQ(m.memory().read16(kBiosDataSeg, bda::kKbdStart), 0x1E);
+  EXPECT_EQ(m.memory().read16(kBiosDataSeg, bda::kKbdEnd), 0x3E);
+}
+
+TEST(RangeAllocator, FirstFitMergesAndMeasuresFreeSpace) {
+  RangeAllocator heap(0x100, 0x1100, 2);
+  uint32_t a = heap.allocate(100), b = heap.allocate(3), c = heap.allocate(200);
+  EXPECT_EQ(a, 0x100u);
+  EXPECT_EQ(b, 0x100u + 100);
+  EXPECT_EQ(heap.block_size(b), 4u);  // rounded up to the granule
+  EXPECT_EQ(c, 0x100u + 104);
+  EXPECT_TRUE(heap.release(b));
+  EXPECT_FALSE(heap.release(b));  // a second free is refused
+  EXPECT_EQ(heap.allocate(2), b);  // first fit reuses the hole
+  heap.release(a);
+  heap.release(b);
+  heap.release(c);
+  EXPECT_EQ(heap.total_free(), 0x1000u);
+  EXPECT_EQ(heap.largest_free(), 0x1000u);  // neighbours merged back into one range
+  EXPECT_EQ(heap.allocate(0x1001), 0u);
+}
+
+TEST(DosBlocks, AllocateFreeAndRefuse) {
+  Machine m;
+  uint16_t a = m.dos_alloc_block(2048), b = m.dos_alloc_block(4096);
+  ASSERT_NE(a, 0);
+  ASSERT_NE(b, 0);
+  EXPECT_EQ(b, a + 2048);
+  EXPECT_EQ(m.dos_alloc_block(0x10000), 0);  // larger than the arena
+  uint32_t before = m.dos_largest_block();
+  EXPECT_TRUE(m.dos_free_block(a));
+  EXPECT_FALSE(m.dos_free_block(a));
+  EXPECT_EQ(m.dos_alloc_block(100), a);
+  EXPECT_EQ(m.dos_largest_block(), before);
+}
+
+TEST(Keyboard, RingBufferHoldsFifteenKeysAndWraps) {
+  Machine m;
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.keyboard_push(uint16_t(0x1E00 + i)));
+  EXPECT_FALSE(m.keyboard_push(0x2000));  // full: one slot always stays empty
+  for (int round = 0; round < 40; ++round) {
+    EXPECT_EQ(m.keyboard_read(), uint16_t(0x1E00 + round));
+    EXPECT_TRUE(m.keyboard_push(uint16_t(0x1E00 + 15 + round)));
+  }
+  m.keyboard_clear();
+  EXPECT_FALSE(m.keyboard_peek().has_value());
+  // The pointers live in the BIOS data area where programs can see them.
+  uint16_t head = m.memory().read16(kBiosDataSeg, bda::kKbdHead);
+  EXPECT_EQ(head, m.memory().read16(kBiosDataSeg, bda::kKbdTail));
+  EXPECT_GE(head, 0x1E);
+  EXPECT_LT(head, 0x3E);
+}
+
+TEST(Clock, VirtualClockStartsAtNoonAndMovesOnlyWhenTold) {
+  Clock clock(ClockMode::Virtual);
+  EXPECT_EQ(clock.now_micros(), kVirtualStartMicros);
+  EXPECT_EQ(clock.ticks(), micros_to_ticks(kVirtualStartMicros));
+  EXPECT_EQ(clock.ticks(), 786520u);  // 12:00:00 is half of the BIOS day
+  clock.advance_to(kVirtualStartMicros + ticks_to_micros(18));
+  EXPECT_EQ(clock.ticks(), 786520u + 18);
+  clock.advance_to(0);  // never backwards
+  EXPECT_EQ(clock.ticks(), 786520u + 18);
+  clock.step_statement();
+  EXPECT_GT(clock.now_micros(), kVirtualStartMicros + ticks_to_micros(18));
+}
+
+TEST(Clock, TickConversionsAgree) {
+  for (uint64_t t : {0ull, 1ull, 17ull, 18ull, 1000ull, 786520ull, 1573039ull}) {
+    EXPECT_EQ(micros_to_ticks(ticks_to_micros(t)), t);
+    EXPECT_EQ(micros_to_ticks(ticks_to_micros(t) - (t ? 1 : 0)), t ? t - 1 : 0);
+  }
+  Machine m(ClockMode::Virtual);
+  EXPECT_EQ(m.read_ticks(), 786520u);
+  EXPECT_EQ(m.memory().read32(kBiosDataSeg, bda::kTicks), 786520u);
+}
+
+TEST(Video, TextModesPagesAndScrolling) {
+  Machine m;
+  m.video_set_mode(0);
+  EXPECT_EQ(m.video_columns(), 40);
+  EXPECT_EQ(m.video_rows(), 25);
+  EXPECT_EQ(m.memory().read16(kBiosDataSeg, bda::kPageSize), 0x800);
+  m.video_set_cursor(1, 2, 3);
+  m.video_write_char(1, 'Q', 0x1E, 1);
+  EXPECT_EQ(m.memory().read16(kTextSeg, 0x800 + (2 * 40 + 3) * 2), 0x1E51);
+  EXPECT_EQ(m.video_cell(0, 2, 3).first, ' ');  // page 0 untouched
+  m.video_set_page(1);
+  EXPECT_EQ(m.video_cell(m.video_page(), 2, 3), std::make_pair(uint8_t('Q'), uint8_t(0x1E)));
+
+  m.video_set_mode(3);
+  EXPECT_EQ(m.video_columns(), 80);
+  for (int r = 0; r < 4; ++r) {
+    m.video_set_cursor(0, uint8_t(r), 0);
+    m.video_write_char(0, uint8_t('a' + r), 7, 1);
+  }
+  m.video_scroll(true, 1, 0x17, 0, 0, 3, 79);  // up: row 1 moves to row 0
+  EXPECT_EQ(m.video_cell(0, 0, 0).first, 'b');
+  EXPECT_EQ(m.video_cell(0, 3, 0), std::make_pair(uint8_t(' '), uint8_t(0x17)));
+  m.video_scroll(false, 2, 0x07, 0, 0, 3, 79);  // down two
+  EXPECT_EQ(m.video_cell(0, 2, 0).first, 'b');
+  EXPECT_EQ(m.video_cell(0, 0, 0).first, ' ');
+  m.video_scroll(true, 0, 0x70, 0, 0, 24, 79);  // 0 lines clears the window
+  EXPECT_EQ(m.video_cell(0, 2, 0), std::make_pair(uint8_t(' '), uint8_t(0x70)));
+}
+
+}  // namespace
+}  // namespace qz
