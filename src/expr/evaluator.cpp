@@ -26,4 +26,7 @@ std::optional<float> eval_number(Interpreter& in) {
   return value;
 }
 
+bool eval_expression(Interpreter&) { return false; }
+int16_t eval_int(Interpreter&) { return NO_VALUE; }
+
 }  // namespace qz

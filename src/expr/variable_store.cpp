@@ -17,7 +17,14 @@ void allocate_pools(Interpreter& in) {
   p.operand_stack = uint16_t(heap.allocate(210));
 }
 
+void init_variables(Interpreter&) {}
 void reset_scratch(Interpreter&) {}
+void clear_variables(Interpreter&) {}
+bool lookup_variable(Interpreter&, bool) { return false; }
+void push_number(Interpreter&, double) {}
+void push_string(Interpreter&, StringRef) {}
+float pop_number(Interpreter&) { return 0; }
+StringRef pop_string(Interpreter&) { return {}; }
 
 float Interpreter::attempts() const {
   float a;

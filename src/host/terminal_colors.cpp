@@ -68,11 +68,17 @@ bool contains(std::string_view text, std::string_view part) {
 
 }  // namespace
 
-Rgb pc_color_rgb(uint8_t pc) { return kPcColors[pc & 15]; }
+Rgb pc_color_rgb(uint8_t pc) {
+  return kPcColors[pc & 15];
+}
 
-uint8_t nearest_palette_256(Rgb c) { return nearest_in_palette(c); }
+uint8_t nearest_palette_256(Rgb c) {
+  return nearest_in_palette(c);
+}
 
-uint8_t pc_color_256(uint8_t pc) { return kPcTo256[pc & 15]; }
+uint8_t pc_color_256(uint8_t pc) {
+  return kPcTo256[pc & 15];
+}
 
 uint8_t pc_color_ansi16(uint8_t pc) {
   // PC colour bits are blue 1, green 2, red 4; ANSI's are red 1, green 2, blue 4.

@@ -9,7 +9,9 @@
 namespace qz {
 namespace {
 
-constexpr uint16_t word(uint8_t scan, uint8_t ch) { return uint16_t(scan << 8 | ch); }
+constexpr uint16_t word(uint8_t scan, uint8_t ch) {
+  return uint16_t(scan << 8 | ch);
+}
 
 constexpr uint16_t kEscape = 0x011B;
 constexpr uint16_t kEnter = 0x1C0D;
@@ -20,23 +22,38 @@ constexpr uint16_t kShiftTab = 0x0F00;
 // Longest escape sequence accepted; anything longer is noise and dropped.
 constexpr std::size_t kMaxSequence = 32;
 
-KeyDecode key(uint16_t w, std::size_t used) { return {KeyStatus::Key, w, used}; }
-KeyDecode skip(std::size_t used) { return {KeyStatus::Skip, 0, used}; }
-KeyDecode need_more() { return {KeyStatus::NeedMore, 0, 0}; }
+KeyDecode key(uint16_t w, std::size_t used) {
+  return {KeyStatus::Key, w, used};
+}
+KeyDecode skip(std::size_t used) {
+  return {KeyStatus::Skip, 0, used};
+}
+KeyDecode need_more() {
+  return {KeyStatus::NeedMore, 0, 0};
+}
 
 // A single byte below 0x80 as the PC key that makes it.
 uint16_t ascii_word(uint8_t b) {
   switch (b) {
-    case 0x00: return word(0x03, 0);  // Ctrl-2 / Ctrl-@
+    case 0x00:
+      return word(0x03, 0);  // Ctrl-2 / Ctrl-@
     case 0x08:
-    case 0x7F: return kBackspace;     // terminals send either for Backspace
-    case 0x09: return kTab;
-    case 0x0D: return kEnter;
-    case 0x1C: return word(0x2B, 0x1C);  // Ctrl-backslash
-    case 0x1D: return word(0x1B, 0x1D);  // Ctrl-]
-    case 0x1E: return word(0x07, 0x1E);  // Ctrl-^ (Ctrl-6)
-    case 0x1F: return word(0x0C, 0x1F);  // Ctrl-_ (Ctrl-minus)
-    default: return key_word_for_char(b);
+    case 0x7F:
+      return kBackspace;  // terminals send either for Backspace
+    case 0x09:
+      return kTab;
+    case 0x0D:
+      return kEnter;
+    case 0x1C:
+      return word(0x2B, 0x1C);  // Ctrl-backslash
+    case 0x1D:
+      return word(0x1B, 0x1D);  // Ctrl-]
+    case 0x1E:
+      return word(0x07, 0x1E);  // Ctrl-^ (Ctrl-6)
+    case 0x1F:
+      return word(0x0C, 0x1F);  // Ctrl-_ (Ctrl-minus)
+    default:
+      return key_word_for_char(b);
   }
 }
 
@@ -71,13 +88,20 @@ uint16_t function_word(int n, Mods m) {
 uint16_t pad_word(uint8_t scan_code, Mods m) {
   if (m.ctrl) {
     switch (scan_code) {
-      case scan::kLeft: return word(0x73, 0);
-      case scan::kRight: return word(0x74, 0);
-      case scan::kEnd: return word(0x75, 0);
-      case scan::kPgDn: return word(0x76, 0);
-      case scan::kHome: return word(0x77, 0);
-      case scan::kPgUp: return word(0x84, 0);
-      default: break;
+      case scan::kLeft:
+        return word(0x73, 0);
+      case scan::kRight:
+        return word(0x74, 0);
+      case scan::kEnd:
+        return word(0x75, 0);
+      case scan::kPgDn:
+        return word(0x76, 0);
+      case scan::kHome:
+        return word(0x77, 0);
+      case scan::kPgUp:
+        return word(0x84, 0);
+      default:
+        break;
     }
   }
   return word(scan_code, 0);
@@ -86,17 +110,25 @@ uint16_t pad_word(uint8_t scan_code, Mods m) {
 // The key of a final letter shared by CSI and SS3 sequences (arrows, Home, End, F1-F4).
 std::optional<uint16_t> letter_key(uint8_t final, Mods m) {
   switch (final) {
-    case 'A': return pad_word(scan::kUp, m);
-    case 'B': return pad_word(scan::kDown, m);
-    case 'C': return pad_word(scan::kRight, m);
-    case 'D': return pad_word(scan::kLeft, m);
-    case 'H': return pad_word(scan::kHome, m);
-    case 'F': return pad_word(scan::kEnd, m);
+    case 'A':
+      return pad_word(scan::kUp, m);
+    case 'B':
+      return pad_word(scan::kDown, m);
+    case 'C':
+      return pad_word(scan::kRight, m);
+    case 'D':
+      return pad_word(scan::kLeft, m);
+    case 'H':
+      return pad_word(scan::kHome, m);
+    case 'F':
+      return pad_word(scan::kEnd, m);
     case 'P':
     case 'Q':
     case 'R':
-    case 'S': return function_word(final - 'P' + 1, m);
-    default: return std::nullopt;
+    case 'S':
+      return function_word(final - 'P' + 1, m);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -104,14 +136,21 @@ std::optional<uint16_t> letter_key(uint8_t final, Mods m) {
 std::optional<uint16_t> tilde_key(int n, Mods m) {
   switch (n) {
     case 1:
-    case 7: return pad_word(scan::kHome, m);
-    case 2: return pad_word(scan::kIns, m);
-    case 3: return pad_word(scan::kDel, m);
+    case 7:
+      return pad_word(scan::kHome, m);
+    case 2:
+      return pad_word(scan::kIns, m);
+    case 3:
+      return pad_word(scan::kDel, m);
     case 4:
-    case 8: return pad_word(scan::kEnd, m);
-    case 5: return pad_word(scan::kPgUp, m);
-    case 6: return pad_word(scan::kPgDn, m);
-    default: break;
+    case 8:
+      return pad_word(scan::kEnd, m);
+    case 5:
+      return pad_word(scan::kPgUp, m);
+    case 6:
+      return pad_word(scan::kPgDn, m);
+    default:
+      break;
   }
   if (n >= 11 && n <= 15) return function_word(n - 10, m);
   if (n >= 17 && n <= 21) return function_word(n - 11, m);
@@ -190,12 +229,18 @@ KeyDecode decode_ss3(std::span<const uint8_t> bytes, bool timed_out) {
   if (final == 'M') return key(kEnter, used);
   if (final >= 'p' && final <= 'y') return key(key_word_for_char(uint8_t('0' + final - 'p')), used);
   switch (final) {
-    case 'j': return key(key_word_for_char('*'), used);
-    case 'k': return key(key_word_for_char('+'), used);
-    case 'm': return key(key_word_for_char('-'), used);
-    case 'n': return key(key_word_for_char('.'), used);
-    case 'o': return key(key_word_for_char('/'), used);
-    default: return skip(used);
+    case 'j':
+      return key(key_word_for_char('*'), used);
+    case 'k':
+      return key(key_word_for_char('+'), used);
+    case 'm':
+      return key(key_word_for_char('-'), used);
+    case 'n':
+      return key(key_word_for_char('.'), used);
+    case 'o':
+      return key(key_word_for_char('/'), used);
+    default:
+      return skip(used);
   }
 }
 

@@ -33,7 +33,9 @@ inline constexpr uint64_t kEscapeTimeoutMicros = 50'000;
 // Holds bytes between reads so that sequences split across reads decode as one key.
 class KeyDecoder {
  public:
-  void feed(std::span<const uint8_t> bytes) { held_.insert(held_.end(), bytes.begin(), bytes.end()); }
+  void feed(std::span<const uint8_t> bytes) {
+    held_.insert(held_.end(), bytes.begin(), bytes.end());
+  }
   // Appends the word of every complete key to `out` and keeps an incomplete tail, unless
   // `timed_out`, when everything held is decoded.
   void drain(std::vector<uint16_t>& out, bool timed_out);

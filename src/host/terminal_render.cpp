@@ -20,9 +20,13 @@ int follow(int prev, int cursor, int view, int total) {
 
 // Characters every terminal draws one cell wide. After any other character the cursor is
 // placed explicitly, in case the terminal's font drew it wider.
-bool surely_narrow(char32_t c) { return c < 0x2000 || (c >= 0x2500 && c < 0x2600); }
+bool surely_narrow(char32_t c) {
+  return c < 0x2000 || (c >= 0x2500 && c < 0x2600);
+}
 
-void append_number(std::string& out, int n) { out += std::to_string(n); }
+void append_number(std::string& out, int n) {
+  out += std::to_string(n);
+}
 
 std::string hint_text(int cols, int rows) {
   return " The screen is " + std::to_string(cols) + "x" + std::to_string(rows) +

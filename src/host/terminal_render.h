@@ -44,7 +44,9 @@ struct Frame {
     height = h;
     cells.assign(std::size_t(w) * std::size_t(h), TermCell{});
   }
-  TermCell& at(int row, int col) { return cells[std::size_t(row) * std::size_t(width) + std::size_t(col)]; }
+  TermCell& at(int row, int col) {
+    return cells[std::size_t(row) * std::size_t(width) + std::size_t(col)];
+  }
   const TermCell& at(int row, int col) const {
     return cells[std::size_t(row) * std::size_t(width) + std::size_t(col)];
   }
@@ -77,7 +79,8 @@ void build_frame(const Machine& m, int term_cols, int term_rows, ViewLayout& vie
 // Writes frames as escape sequences, sending only the cells that changed since the last.
 class FrameWriter {
  public:
-  FrameWriter(ColorDepth depth, bool cursor_shapes) : depth_(depth), cursor_shapes_(cursor_shapes) {}
+  FrameWriter(ColorDepth depth, bool cursor_shapes)
+      : depth_(depth), cursor_shapes_(cursor_shapes) {}
 
   // The terminal may show anything now (after a resize or a return from suspension): the
   // next frame clears it and is drawn whole.
