@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The command line: start-up messages with their exact bytes, program sizes, the memory
+# form, option errors and the headless outputs.
+set -uo pipefail
+qz=$(realpath "$1") qzpack=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fails=0
+check() {  # name expected actual
+  if [ "$2" != "$3" ]; then
+    echo "FAIL $1: expected $(printf %q "$2"), got $(printf %q "$3")"; fails=$((fails + 1))
+  fi
+}
+# Runs qz and gives its standard output with a marker, so trailing newlines are kept.
+out() { "$qz" --headless "$@" 2>/dev/null; echo "rc=$?"; }
+
+check "no name" $'V4.4\nMissing name\nrc=0' "$(out)"
+check "missing" $'Not found\nrc=0' "$(out nosuch)"
+: > empty.QZX
+check "empty" $'Not found\nrc=0' "$(out empty)"
+
+# Program sizes: the default block takes programs shorter than 32767 bytes.
+make_program() {  # bytes file: a T: line, then remark lines up to exactly `bytes`
+  python3 - "$1" "$2" <<'PY'
+import sys
+n, name = int(sys.argv[1]), sys.argv[2]
+body = b"T:sized\r\n"
+line = lambda size: b"R:" + b"x" * (size - 4) + b"\r\n"
+while n - len(body) > 208:
+    body += line(104)
+rest = n - len(body)
+body += line(rest // 2) + line(rest - rest // 2)
+assert len(body) == n
+open(name, "wb").write(body)
+PY
+}
+make_program 32766 ok.txt && "$qzpack" pack ok.txt -o OK.QZX
+make_program 32767 big.txt && "$qzpack" pack big.txt -o BIG.QZX
+check "32766 runs" "rc=0" "$(out --screen-dump ok.screen ok)"
+check "32766 screen" "sized" "$(head -1 ok.screen)"
+check "32767 refused" $'Prog too long\nrc=0' "$(out big)"
+check "size 9 takes it" "rc=0" "$(out big 9)"
+check "size 1 refuses 8191" $'Prog too long\nrc=0' "$(make_program 8191 s.txt; "$qzpack" pack s.txt -o S.QZX; out s 1)"
+check "size 1 takes 8190" "rc=0" "$(make_program 8190 s.txt; "$qzpack" pack s.txt -o S.QZX; out s 1)"
+
+# The memory form copies from memory; a length at or above the maximum is refused.
+check "memory form too long" $'Prog too long\nrc=0' "$(out 1234 0 40000)"
+check "memory form runs" "rc=0" "$(out 1234 0 500)"
+check "two numbers are the file form" $'Not found\nrc=0' "$(out 1234 0)"
+
+# Plain lessons with LF-only line ends, names without regard to case, drive letters.
+printf 'T:one\nT:two\n' > plain.txt
+check "plain" "rc=0" "$(out --plain --screen-dump p.screen plain.txt)"
+check "plain screen" $'one\ntwo' "$(head -2 p.screen)"
+mkdir -p Sub && printf 'T:in sub\r\n' > sub.txt && "$qzpack" pack sub.txt -o Sub/Lesson.Qzx
+check "drive and case" "rc=0" "$(out --drive L="$work/Sub" --screen-dump d.screen 'L:LESSON')"
+check "drive screen" "in sub" "$(head -1 d.screen)"
+check "path with backslash" "rc=0" "$(out --screen-dump b.screen 'sub\lesson')"
+check "backslash screen" "in sub" "$(head -1 b.screen)"
+
+# Ctrl-C at the stop prompt writes the key word and ends the run with status 0.
+printf 'Q:bad\r\nT:never\r\n' > stop.txt && "$qzpack" pack stop.txt -o STOP.QZX
+check "ctrl-c" "2e03,rc=0" "$(out --keys '{Ctrl-C}' stop)"
+# A used-up key script ends the run at the key wait with a note on standard error.
+"$qz" --headless --screen-dump u.screen stop > u.out 2> u.err; rc=$?
+check "used up status" 0 "$rc"
+check "used up note" 1 "$(grep -c 'key script' u.err)"
+check "used up dump" "op code error  in following line:" "$(sed -n 2p u.screen)"
+
+# Transcript: every character shown, a carriage return as a line feed.
+printf 'T:A\xC9\xCD\xBB\r\n' > tr.txt && "$qzpack" pack tr.txt -o TR.QZX
+out --transcript tr.out tr > /dev/null
+check "transcript bytes" "$(printf 'A\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n')" "$(cat tr.out)"
+
+# Option errors are the only non-zero exits.
+for bad in "--bogus" "--keys" "--clock sometimes x" "--drive nonsense x" "--keys {Nope} x" \
+           "--keys-file /nonexistent/keys x"; do
+  # shellcheck disable=SC2086
+  "$qz" $bad > /dev/null 2> err.txt; rc=$?
+  check "option error status: $bad" 2 "$rc"
+  check "option error usage: $bad" 1 "$(grep -c '^usage: qz' err.txt)"
+done
+check "help" 0 "$("$qz" --help > /dev/null; echo $?)"
+check "version" "qz" "$("$qz" --version | cut -d' ' -f1)"
+check "double dash" $'Not found\nrc=0' "$(out -- --notanoption)"
+
+if [ "$fails" -ne 0 ]; then echo "$fails check(s) failed"; exit 1; fi
+echo "all start-up checks passed"
