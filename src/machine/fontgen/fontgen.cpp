@@ -2,9 +2,13 @@
 //
 // Reads Linux console fonts (PSF1 or PSF2, gzip-compressed) together with their Unicode tables,
 // and for every code page 437 code looks up the glyph of the Unicode character that code stands
-// for. Fonts are tried in the order given on the command line, so the first one listed wins.
-// The result is written as C++ arrays (one byte per pixel row, bit 7 = leftmost pixel) for the
-// 8x8, 8x14 and 8x16 cells.
+// for. Fonts are tried in the order given on the command line, so the first one listed wins; a
+// glyph is passed over when the font shares it between two codes, when it is blank, or when the
+// code is listed after the font as ":skip=CODES" (hexadecimal codes and ranges, "E0,E2-E5").
+// A code that no font of a cell height can supply is squeezed from a taller cell's glyph, or
+// drawn with a look-alike character; each such fallback is reported on stderr. The result is
+// written as C++ arrays (one byte per pixel row, bit 7 = leftmost pixel) for the 8x8, 8x14 and
+// 8x16 cells.
 //
 // Usage: fontgen --output FILE --size 8 FONT... --size 14 FONT... --size 16 FONT...
 //        (FONT is a path, optionally followed by ":skip=CODES")
@@ -224,39 +228,27 @@ std::optional<Font> load_font(const std::string& path) {
   return font;
 }
 
-// Characters drawn in place of one that no font has, best first.
+// Characters drawn in place of one that no font has, best first. Only characters outside code
+// page 437 are useful here: a glyph that already draws another code is never reused.
 const std::map<char32_t, std::vector<char32_t>>& substitutes() {
   static const std::map<char32_t, std::vector<char32_t>> table = {
-      {0x2219, {0x00B7, 0x2022}},          // bullet operator
-      {0x2022, {0x2219, 0x00B7}},          // bullet
-      {0x00B7, {0x2219, 0x2022}},          // middle dot
-      {0x25D8, {0x25D9, 0x2588}},          // inverse bullet
-      {0x25D9, {0x25D8, 0x2588}},          // inverse white circle
-      {0x25CB, {0x25E6, 0x006F}},          // white circle
-      {0x263A, {0x263B}},                  // white smiling face
-      {0x263B, {0x263A}},                  // black smiling face
-      {0x263C, {0x2600, 0x002A}},          // sun
-      {0x25BA, {0x25B6, 0x25B8, 0x003E}},  // black right-pointing pointer
-      {0x25C4, {0x25C0, 0x25C2, 0x003C}},  // black left-pointing pointer
-      {0x25B2, {0x25B4, 0x005E}},          // black up-pointing triangle
-      {0x25BC, {0x25BE, 0x0076}},          // black down-pointing triangle
-      {0x25AC, {0x2584, 0x2582}},          // black rectangle
-      {0x21A8, {0x2195}},                  // up down arrow with base
-      {0x221F, {0x2514}},                  // right angle
-      {0x2302, {0x25B3}},                  // house
-      {0x2310, {0x00AC}},                  // reversed not sign
-      {0x20A7, {0x0050}},                  // peseta sign
-      {0x207F, {0x006E}},                  // superscript n
-      {0x2320, {0x222B}},                  // top half integral
-      {0x2321, {0x222B}},                  // bottom half integral
-      {0x203C, {0x0021}},                  // double exclamation mark
-      {0x00B5, {0x03BC}},                  // micro sign
-      {0x00DF, {0x03B2}},                  // sharp s
-      {0x03A3, {0x2211}},                  // capital sigma
-      {0x03A9, {0x2126}},                  // capital omega
-      {0x03B5, {0x2208}},                  // small epsilon
-      {0x03C6, {0x0278, 0x00F8}},          // small phi
-      {0x25A0, {0x25AE, 0x2588}},          // black square
+      {0x2022, {0x25CF}},                  // bullet: black circle
+      {0x25CB, {0x25E6}},                  // white circle: white bullet
+      {0x263C, {0x2600}},                  // white sun with rays: black sun with rays
+      {0x25BA, {0x25B6, 0x25B8}},          // black right-pointing pointer: triangles
+      {0x25C4, {0x25C0, 0x25C2}},          // black left-pointing pointer: triangles
+      {0x25B2, {0x25B4}},                  // black up-pointing triangle: small one
+      {0x25BC, {0x25BE}},                  // black down-pointing triangle: small one
+      {0x00B5, {0x03BC}},                  // micro sign: Greek mu
+      {0x00DF, {0x03B2}},                  // sharp s: Greek beta
+      {0x03A3, {0x2211}},                  // capital sigma: n-ary summation
+      {0x03A9, {0x2126}},                  // capital omega: ohm sign
+      {0x03B5, {0x03F5, 0x2208}},          // small epsilon: lunate epsilon, element of
+      {0x03C6, {0x03D5, 0x0278, 0x00F8}},  // small phi: phi symbol, Latin phi, o with stroke
+      {0x2219, {0x22C5}},                  // bullet operator: dot operator
+      {0x2229, {0x22C2}},                  // intersection: n-ary intersection
+      {0x2261, {0x2630}},                  // identical to: trigram for heaven
+      {0x25A0, {0x25FC, 0x25AE}},          // black square: medium square, vertical rectangle
   };
   return table;
 }
@@ -464,9 +456,9 @@ Table build_table(const std::vector<FontIndex>& fonts, int height,
       const auto subs = substitutes().find(wanted);
       if (warning.empty() && subs != substitutes().end()) {
         for (const char32_t alternative : subs->second) {
-          if (const auto found = find_in_fonts(fonts, alternative, code)) {
-            rows = found->font->glyphs[found->glyph];
-            source = unicode_name(alternative) + " " + found->font->name + " (look-alike)";
+          if (const auto alike = find_in_fonts(fonts, alternative, code)) {
+            rows = alike->font->glyphs[alike->glyph];
+            source = unicode_name(alternative) + " " + alike->font->name + " (look-alike)";
             warning = "drawn as look-alike " + unicode_name(alternative);
             break;
           }
@@ -525,16 +517,17 @@ bool parse_codes(const std::string& text, std::set<int>& codes) {
 // Loads the fonts listed for one cell height, keeping only 8-pixel-wide fonts of that height.
 // Each entry is a path, optionally followed by ":skip=CODES" naming codes whose glyphs in that
 // font are known to be wrong.
-std::optional<std::vector<Font>> load_fonts_for(int height, const std::vector<std::string>& specs) {
+std::optional<std::vector<Font>> load_fonts_for(int height,
+                                                const std::vector<std::string>& entries) {
   std::vector<Font> fonts;
-  for (const auto& spec : specs) {
-    std::string path = spec;
+  for (const auto& entry : entries) {
+    std::string path = entry;
     std::set<int> skipped;
-    const auto option = spec.rfind(":skip=");
+    const auto option = entry.rfind(":skip=");
     if (option != std::string::npos) {
-      path = spec.substr(0, option);
-      if (!parse_codes(spec.substr(option + 6), skipped)) {
-        std::cerr << "fontgen: bad code list in " << spec << "\n";
+      path = entry.substr(0, option);
+      if (!parse_codes(entry.substr(option + 6), skipped)) {
+        std::cerr << "fontgen: bad code list in " << entry << "\n";
         return std::nullopt;
       }
     }
