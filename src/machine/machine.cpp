@@ -48,11 +48,11 @@ uint32_t Machine::read_ticks() {
 }
 
 void Machine::port_out(uint16_t port, uint8_t value) {
-  ports_[port] = value;
+  ports_[port & 0x3FF] = value;
   if (port == 0x61 && host_) host_->speaker(*this, 0);  // tone modelling comes with sound
 }
 
-uint8_t Machine::port_in(uint16_t port) const { return ports_[port]; }
+uint8_t Machine::port_in(uint16_t port) const { return ports_[port & 0x3FF]; }
 
 bool Machine::dos_input_status() {
   if (host_) host_->poll(*this);

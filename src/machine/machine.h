@@ -167,7 +167,8 @@ class Machine {
   uint64_t video_version_ = 0;
   // Characters drawn in graphics modes, for the screen dump and the terminal.
   std::array<uint8_t, 30 * 80> graphics_chars_{};
-  std::array<uint8_t, 0x10000> ports_{};
+  // The ISA bus decodes 10 address bits, so every port aliases into these 1024.
+  std::array<uint8_t, 0x400> ports_{};
   static constexpr int kMaxHandles = 20;
   std::array<int, kMaxHandles> files_{};
   std::string printer_path_ = "printer.txt";

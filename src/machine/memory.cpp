@@ -1,29 +1,32 @@
 #include "machine/memory.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace qz {
 
-Memory::Memory() = default;
+Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kMemorySize, 1))) {
+  if (!bytes_) throw std::bad_alloc();
+}
 
 std::span<uint8_t> Memory::span(uint32_t linear, std::size_t length) {
   if (linear > kMemorySize || length > kMemorySize - linear) {
     throw std::out_of_range("memory range beyond 1 MiB");
   }
-  return {bytes_.data() + linear, length};
+  return {bytes_.get() + linear, length};
 }
 
 std::span<const uint8_t> Memory::span(uint32_t linear, std::size_t length) const {
   if (linear > kMemorySize || length > kMemorySize - linear) {
     throw std::out_of_range("memory range beyond 1 MiB");
   }
-  return {bytes_.data() + linear, length};
+  return {bytes_.get() + linear, length};
 }
 
 void Memory::load_rom(uint16_t off, std::span<const uint8_t> bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes_[linear_address(kRomSeg, uint16_t(off + i))] = bytes[i];
+    bytes_.get()[linear_address(kRomSeg, uint16_t(off + i))] = bytes[i];
   }
 }
 

@@ -1,8 +1,9 @@
 // The emulated PC's 1 MiB real-mode address space and where things live in it.
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <cstdint>
 #include <span>
 
@@ -29,8 +30,10 @@ inline constexpr uint32_t linear_address(uint16_t seg, uint16_t off) {
 class Memory {
  public:
   Memory();
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
 
-  uint8_t read8(uint16_t seg, uint16_t off) const { return bytes_[linear_address(seg, off)]; }
+  uint8_t read8(uint16_t seg, uint16_t off) const { return bytes_.get()[linear_address(seg, off)]; }
   uint16_t read16(uint16_t seg, uint16_t off) const {
     return uint16_t(read8(seg, off) | (read8(seg, uint16_t(off + 1)) << 8));
   }
@@ -40,7 +43,7 @@ class Memory {
   // Writes to the ROM area are ignored, as on the real machine.
   void write8(uint16_t seg, uint16_t off, uint8_t v) {
     uint32_t a = linear_address(seg, off);
-    if (a < (uint32_t(kRomSeg) << 4)) bytes_[a] = v;
+    if (a < (uint32_t(kRomSeg) << 4)) bytes_.get()[a] = v;
   }
   void write16(uint16_t seg, uint16_t off, uint16_t v) {
     write8(seg, off, uint8_t(v));
@@ -54,8 +57,8 @@ class Memory {
   // Direct access to a linear range that does not cross the end of the address space.
   std::span<uint8_t> span(uint32_t linear, std::size_t length);
   std::span<const uint8_t> span(uint32_t linear, std::size_t length) const;
-  uint8_t* data() { return bytes_.data(); }
-  const uint8_t* data() const { return bytes_.data(); }
+  uint8_t* data() { return bytes_.get(); }
+  const uint8_t* data() const { return bytes_.get(); }
 
   // Writes that the firmware itself makes into its ROM area at power-on.
   void load_rom(uint16_t off, std::span<const uint8_t> bytes);
@@ -66,7 +69,11 @@ class Memory {
             std::size_t count);
 
  private:
-  std::array<uint8_t, kMemorySize> bytes_{};
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  // Zeroed by the allocator: untouched pages cost nothing, so a run starts fast.
+  std::unique_ptr<uint8_t, Free> bytes_;
 };
 
 }  // namespace qz
