@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: build run test deps clean
+.PHONY: build run test asan deps clean
 
 deps:
 	@scripts/install-deps
@@ -15,8 +15,15 @@ build: deps
 run: build
 	@scripts/run-demo
 
-test: build
+# The sanitizer build: build-asan/qz and build-asan/qzpack with AddressSanitizer and
+# UndefinedBehaviorSanitizer. make test runs every program case through it as well.
+asan: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_SANITIZE=ON \
+	  -DQZ_BUILD_TESTS=OFF >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+
+test: build asan
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-asan build-fuzz

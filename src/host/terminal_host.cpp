@@ -158,6 +158,8 @@ bool keeps_ignored(int sig) {
   return sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT;
 }
 
+using SigAction = struct sigaction;
+
 uint64_t monotonic_micros() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -210,10 +212,11 @@ class TerminalHost final : public Host {
   uint64_t last_check_us_ = 0, last_frame_us_ = 0, last_byte_us_ = 0;
   bool frame_pending_ = false;
   bool input_gone_ = false;
+  int empty_reads_ = 0;
   bool active_ = false;
-  std::array<struct sigaction, kFatalSignals.size()> old_fatal_{};
-  struct sigaction old_winch_ {
-  }, old_tstp_{}, old_cont_{};
+  // The signal dispositions from before, put back when the terminal is given back.
+  std::array<SigAction, kFatalSignals.size()> old_fatal_{};
+  SigAction old_winch_{}, old_tstp_{}, old_cont_{};
 };
 
 bool TerminalHost::start(std::string& error) {
@@ -261,14 +264,15 @@ bool TerminalHost::start(std::string& error) {
   g_term.raw = raw;
   g_term.cursor_shapes = !term.starts_with("linux");
   g_term.console_len = 0;
-  g_term.resized = g_term.resumed = 0;
+  g_term.resized = 0;
+  g_term.resumed = 0;
 
   if (!g_term.exit_handler_registered) {
     std::atexit(restore_at_exit);
     g_term.exit_handler_registered = true;
   }
 
-  struct sigaction sa {};
+  SigAction sa{};
   sigemptyset(&sa.sa_mask);
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
     int sig = kFatalSignals[i];
@@ -377,8 +381,12 @@ void TerminalHost::read_input(Machine& m) {
     last_byte_us_ = now;
     decoder_.drain(words_, false);
     deliver(m, words_);
-  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    input_gone_ = true;  // ready but nothing to read: the terminal hung up
+    empty_reads_ = 0;
+  } else if (n == 0) {
+    // Ready but nothing to read, again and again: the terminal hung up.
+    if (++empty_reads_ >= 3) input_gone_ = true;
+  } else if (errno != EINTR && errno != EAGAIN) {
+    input_gone_ = true;
   }
 }
 
@@ -399,11 +407,8 @@ bool TerminalHost::service(Machine& m, int64_t timeout_us) {
       while (::read(wake_read_, drain.data(), drain.size()) > 0) {
       }
     }
-    if (fds[0].revents & POLLIN) {
-      read_input(m);
-    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      input_gone_ = true;
-    }
+    if (fds[0].revents & POLLIN) read_input(m);
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) input_gone_ = true;
   }
   handle_signal_flags();
   if (decoder_.holding() && monotonic_micros() - last_byte_us_ >= kEscapeTimeoutMicros) {
