@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/screen_dump.h"
 #include "host/terminal_colors.h"
 #include "host/terminal_keys.h"
 #include "host/terminal_render.h"
@@ -507,6 +508,13 @@ void TerminalHost::console_out(std::string_view text) {
 
 void TerminalHost::finish(Machine& m) {
   stop();
+  // The lesson's last screen stays readable once the terminal is given back, as it did on
+  // the PC's own screen: its text, without the blank rows at the bottom.
+  std::string last = screen_dump_text(m);
+  while (last.size() >= 2 && last[last.size() - 1] == '\n' && last[last.size() - 2] == '\n') {
+    last.pop_back();
+  }
+  if (last != "\n") std::fwrite(last.data(), 1, last.size(), stdout);
   write_console();
   Host::finish(m);
 }

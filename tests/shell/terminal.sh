@@ -106,8 +106,12 @@ if wait_for "STTY_DONE"; then
   grep -qF "QZ_EXIT=0" <<<"$SCREEN" || fail "qz did not exit with status 0"
   grep -qF "2e03," <<<"$SCREEN" || fail "the key word 2e03, was not written after the screen"
   grep -qF "Never shown" <<<"$SCREEN" && fail "the lesson went on after Ctrl-C"
-  # The alternate screen was left: the lesson's screen is gone from the pane.
-  grep -qF "What is the capital" <<<"$SCREEN" && fail "the lesson's screen was left on the terminal"
+  # The terminal was given back: the lesson's last screen is printed once as plain text,
+  # and the key word follows it.
+  [ "$(grep -cF "What is the capital" <<<"$SCREEN")" = 1 ] ||
+    fail "the lesson's last screen was not printed once after the run"
+  grep -A30 -F "What is the capital" <<<"$SCREEN" | grep -qF "2e03," ||
+    fail "the key word did not follow the lesson's last screen"
   [ "$(tmx display-message -p -t qz '#{cursor_flag}')" = "1" ] || fail "the cursor was left hidden"
   STTY=$(cat "$WORK/stty.txt")
   grep -qw -- "icanon" <<<"$STTY" && ! grep -qw -- "-icanon" <<<"$STTY" ||
