@@ -47,4 +47,14 @@ void unscramble_text(std::span<uint8_t> text) {
   });
 }
 
+std::vector<uint8_t> to_crlf(std::span<const uint8_t> text) {
+  std::vector<uint8_t> out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 }  // namespace qz

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace qz {
 
@@ -35,5 +36,8 @@ void scramble_text(std::span<uint8_t> text);
 // Scrambled file contents -> plain text, in place; the key comes from text.size(),
 // which must be the size of the whole file.
 void unscramble_text(std::span<uint8_t> text);
+
+// Program lines end with CR LF: every LF not preceded by CR becomes CR LF.
+std::vector<uint8_t> to_crlf(std::span<const uint8_t> text);
 
 }  // namespace qz

@@ -150,17 +150,6 @@ std::vector<uint8_t> read_file(const std::string& path) {
   return data;
 }
 
-// Every LF not preceded by CR becomes CR LF; existing CR LF pairs stay.
-std::vector<uint8_t> to_crlf(std::span<const uint8_t> text) {
-  std::vector<uint8_t> out;
-  out.reserve(text.size() + text.size() / 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
 void check_length(const std::string& path, std::size_t length) {
   if (length >= kProgramLengthLimit) {
     throw Failure(in_quotes(path) + " is too long to be a program: " + std::to_string(length) +
