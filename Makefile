@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: build run test asan deps clean
+.PHONY: build run test asan fuzz fuzz-build deps clean
 
 deps:
 	@scripts/install-deps
@@ -22,8 +22,20 @@ asan: deps
 	  -DQZ_BUILD_TESTS=OFF >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
-test: build asan
+# libFuzzer targets, built with clang: make fuzz runs each for FUZZ_SECONDS (default 600);
+# make test runs them briefly.
+FUZZ_SECONDS ?= 600
+fuzz-build: deps
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DQZ_FUZZ=ON -DQZ_BUILD_TESTS=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+
+fuzz: fuzz-build
+	@fuzz/run $(FUZZ_SECONDS)
+
+test: build asan fuzz-build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@fuzz/run 20
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-fuzz
