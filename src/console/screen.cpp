@@ -11,7 +11,9 @@ constexpr uint8_t kBoxDouble[6] = {0xBA, 0xCD, 0xC9, 0xBB, 0xBC, 0xC8};
 constexpr uint8_t kBoxBlank[6] = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
 constexpr uint8_t kBoxBlock[6] = {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB};
 
-bool graphics_mode(const ScreenState& s) { return s.video_mode >= 4; }
+bool graphics_mode(const ScreenState& s) {
+  return s.video_mode >= 4;
+}
 
 uint8_t fill_attribute(const ScreenState& s) {
   return graphics_mode(s) ? 0 : uint8_t(s.attribute);
@@ -136,7 +138,7 @@ void draw_box(Interpreter& in, int16_t kind, int16_t width, int16_t height) {
   if (height < 1) height = 1;
   if (x0 + width > s.win_right + 1) width = int16_t(s.win_right - x0 + 1);
   if (y0 + height > s.win_bottom + 1) height = int16_t(s.win_bottom - y0 + 1);
-  const uint8_t* box = kind == 0 ? (graphics_mode(s) ? kBoxBlock : kBoxBlank)
+  const uint8_t* box = kind == 0   ? (graphics_mode(s) ? kBoxBlock : kBoxBlank)
                        : kind == 1 ? kBoxSingle
                                    : kBoxDouble;
   const uint8_t vertical = box[0], horizontal = box[1];
@@ -176,13 +178,52 @@ void toggle_cursor(Interpreter& in) {
     Memory& mem = in.m.memory();
     uint16_t off = uint16_t(s.cursor_row * 2560 + s.cursor_col * 8 + 2240);
     for (int i = 0; i < 8; ++i) {
-      mem.write8(kGraphicsSeg, uint16_t(off + i), mem.read8(kGraphicsSeg, uint16_t(off + i)) ^ 0x0F);
+      mem.write8(kGraphicsSeg, uint16_t(off + i),
+                 mem.read8(kGraphicsSeg, uint16_t(off + i)) ^ 0x0F);
     }
   } else if (s.cursor_kind != 0) {
     in.m.video_set_cursor(0, uint8_t(s.cursor_row), uint8_t(s.cursor_col));
     in.m.video_write_char(0, uint8_t(s.cursor_kind), uint8_t((s.attribute & 0x0F) | 0x80), 1);
   }
 }
+
+void change_video_mode(Interpreter& in, int16_t n) {
+  ScreenState& s = in.screen;
+  s.video_mode = n;
+  s.max_col = (n == 2 || n == 3 || n == 6 || n >= 14) && n != 19 ? 79 : 39;
+  s.max_row = (n == 17 || n == 18) ? 29 : 24;
+  if (n == 17 || n == 18) {
+    s.screen_width_px = 640, s.screen_height_px = 480;
+  } else if (n == 16) {
+    s.screen_width_px = 640, s.screen_height_px = 350;
+  } else if (n == 19) {
+    s.screen_width_px = 320, s.screen_height_px = 200;
+  } else if (n == 6 || n >= 14) {
+    s.screen_width_px = 640, s.screen_height_px = 200;
+  } else {
+    s.screen_width_px = 320, s.screen_height_px = 200;
+  }
+  s.win_left = s.win_top = 0;
+  s.win_right = s.max_col;
+  s.win_bottom = s.max_row;
+  s.show_page = s.write_page = 0;
+  in.m.video_set_page(0);
+  in.m.video_set_mode(uint8_t(n == 5 ? 4 : n));
+  put_char(in, 12);
+  if (n == 4 || n == 5) video_select_palette(in, n == 4 ? 0 : 1);
+}
+
+bool graphics_font_selected(const Interpreter&) {
+  return false;  // no graphics font can be selected yet
+}
+
+// The emulated display keeps no palette, border or colour registers yet: these calls are
+// where the values reach it once it does.
+void video_background_border(Interpreter&, uint8_t) {}
+void video_select_palette(Interpreter&, uint8_t) {}
+void video_palette_register(Interpreter&, uint8_t, uint8_t) {}
+void video_overscan(Interpreter&, uint8_t) {}
+void video_dac_register(Interpreter&, uint16_t, uint8_t, uint8_t, uint8_t) {}
 
 void init_screen(Interpreter& in) {
   in.screen = ScreenState{};

@@ -20,5 +20,17 @@ void draw_box(Interpreter& in, int16_t kind, int16_t width, int16_t height);
 void toggle_cursor(Interpreter& in);
 // Start-up screen state and video mode 0.
 void init_screen(Interpreter& in);
+// Sets video mode n and resets the screen state for it: the window becomes the whole
+// screen, both pages 0, and the screen is cleared.
+void change_video_mode(Interpreter& in, int16_t n);
+// True while a graphics font draws the text (the cursor is then held in pixels).
+bool graphics_font_selected(const Interpreter& in);
+
+// Colour services of the video BIOS that screen commands pass values to unchanged.
+void video_background_border(Interpreter& in, uint8_t n);                  // 0Bh, BH = 0
+void video_select_palette(Interpreter& in, uint8_t id);                    // 0Bh, BH = 1
+void video_palette_register(Interpreter& in, uint8_t reg, uint8_t value);  // 10h/00h
+void video_overscan(Interpreter& in, uint8_t value);                       // 10h/01h
+void video_dac_register(Interpreter& in, uint16_t reg, uint8_t r, uint8_t g, uint8_t b);
 
 }  // namespace qz

@@ -1,32 +1,424 @@
+// Recursive descent over the line cursor, one procedure per precedence level. Each level
+// leaves exactly one new operand on the OperandStack when it succeeds; operators are
+// applied as soon as their right operand has been read.
 #include "expr/evaluator.h"
 
-#include <cstdlib>
-
+#include "expr/builtins.h"
+#include "expr/number_format.h"
+#include "expr/store_detail.h"
+#include "expr/variable_store.h"
+#include "interp/dispatcher.h"
 #include "interp/interpreter.h"
+#include "interp/labels.h"
 
 namespace qz {
 
-// Numbers and parenthesised numbers only, until the full evaluator arrives.
-std::optional<float> eval_number(Interpreter& in) {
-  const uint8_t* line = in.line();
-  int depth = 0;
-  while (line[in.cursor] == '(') {
-    ++depth;
-    ++in.cursor;
-  }
-  const char* start = reinterpret_cast<const char*>(line + in.cursor);
-  char* end = nullptr;
-  float value = std::strtof(start, &end);
-  if (end == start) return std::nullopt;
-  in.cursor = uint16_t(in.cursor + (end - start));
-  for (; depth > 0; --depth) {
-    if (line[in.cursor] != ')') return std::nullopt;
-    ++in.cursor;
-  }
-  return value;
+using namespace detail;
+
+namespace {
+
+inline void blanks(Interpreter& in, const uint8_t* line) {
+  while (line[in.cursor] == ' ') ++in.cursor;
 }
 
-bool eval_expression(Interpreter&) { return false; }
-int16_t eval_int(Interpreter&) { return NO_VALUE; }
+inline bool is_digit(uint8_t c) {
+  return c >= '0' && c <= '9';
+}
+
+// The value of a system value letter (lower case), or false for a letter that names none.
+bool system_value(Interpreter& in, uint8_t letter, int16_t& value) {
+  switch (letter) {
+    case 'e': {
+      // The return offset of the innermost use; 0 while no use is active.
+      value = 0;
+      const uint16_t depth = in.flow.use_depth;
+      if (depth > 0)
+        value = int16_t(rd16(in.m.ds() + ds::kUseStack + (depth - 1) * kUseFrameSize + 2));
+      return true;
+    }
+    case 'l':
+      value = in.answers.match_length;
+      return true;
+    case 'm':
+      value = in.answers.match_position;
+      return true;
+    case 'n':
+      value = in.answers.match_number;
+      return true;
+    case 'c':
+    case 'r':
+    case 'x':
+    case 'y':
+      value = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool eval_logic(Interpreter& in);
+
+// The entry of the variable whose one-letter name stands at the cursor, or 0 when the
+// cursor is elsewhere, the variable does not exist yet or the table is full (the full
+// lookup then decides).
+inline uint16_t known_one_letter_name(const Interpreter& in, const uint8_t* line) {
+  const uint8_t c = line[in.cursor] | 0x20;
+  if (c < 'a' || c > 'z') return 0;
+  const uint8_t next = line[in.cursor + 1];
+  const uint8_t folded = next | 0x20;
+  if ((folded >= 'a' && folded <= 'z') || (next >= '0' && next <= '9') || next == '$') return 0;
+  if (in.expr.next_entry >= MAX_VARIABLES) return 0;
+  return in.expr.one_letter[c - 'a'];
+}
+
+// A number literal at a digit or ".": the longest number that the characters form; the
+// cursor passes digits, a fraction and an exponent marker with its sign and digits.
+void scan_number_literal(Interpreter& in, const uint8_t* line) {
+  const uint16_t start = in.cursor;
+  uint16_t i = start;
+  uint64_t whole = 0;
+  while (is_digit(line[i])) whole = whole * 10 + uint64_t(line[i++] - '0');
+  const uint8_t next = line[i];
+  if (next != '.' && next != 'e' && next != 'E' && i - start <= 15) {
+    // Digits only: the value is exact without the library.
+    in.cursor = i;
+    push_number_inline(in, double(whole));
+    return;
+  }
+  if (line[i] == '.') {
+    ++i;
+    while (is_digit(line[i])) ++i;
+  }
+  if (line[i] == 'e' || line[i] == 'E') {
+    ++i;
+    if (line[i] == '+' || line[i] == '-') ++i;
+    while (is_digit(line[i])) ++i;
+  }
+  in.cursor = i;
+  std::size_t prefix = number_prefix(line + start, i - start, false);
+  push_number_inline(in, prefix ? number_value(line + start, prefix) : 0.0);
+}
+
+// A string literal in place in the LineBuffer, from the double quote to the next one or
+// to the end of the line ("quote error", the text still counts).
+void parse_string_literal(Interpreter& in, const uint8_t* line) {
+  const uint16_t start = uint16_t(in.cursor + 1);
+  uint16_t i = start;
+  while (line[i] != '"' && line[i] != 0) ++i;
+  const uint16_t length = uint16_t(i - start);
+  if (line[i] == '"') {
+    in.cursor = uint16_t(i + 1);
+  } else {
+    in.cursor = i;
+    fault(in, Error::Quote);
+  }
+  push_text(in, uint16_t(ds::kLineBuffer + start), length);
+}
+
+[[gnu::always_inline]] inline bool eval_primary(Interpreter& in) {
+  const uint8_t* line = in.line();
+  blanks(in, line);
+  const uint16_t depth = in.expr.depth;
+  const uint8_t c = line[in.cursor];
+
+  if (c == '(') {
+    ++in.cursor;
+    if (!eval_logic(in)) {
+      fault(in, Error::Expression);
+      return false;
+    }
+    if (line[in.cursor] != ')') {
+      fault(in, Error::Parenthesis);
+      in.expr.depth = depth;
+      return false;
+    }
+    ++in.cursor;
+    return true;
+  }
+
+  if (const uint16_t entry = known_one_letter_name(in, line)) {
+    // A one-letter name (never a function, never a token) of an existing variable.
+    ++in.cursor;
+    if (!push_variable(in, entry_offset(in, entry))) return false;
+    if (in.m.ds()[entry_offset(in, entry) + 7] != VAR_NUMBER && !apply_subscript(in)) {
+      in.expr.depth = depth;
+      return false;
+    }
+  } else if (c == kVarToken) {
+    // A variable that has become a token.
+    if (!lookup_variable(in, true)) {
+      in.expr.depth = depth;
+      return false;
+    }
+  } else if (is_digit(c) || c == '.') {
+    scan_number_literal(in, line);
+  } else if (call_builtin(in)) {
+    // done
+  } else {
+    const uint8_t now = line[in.cursor];
+    int16_t value;
+    if (now == '%' && system_value(in, to_lower(line[in.cursor + 1]), value)) {
+      const bool len = to_lower(line[in.cursor + 1]) == 'l' &&
+                       to_lower(line[in.cursor + 2]) == 'e' && to_lower(line[in.cursor + 3]) == 'n';
+      in.cursor = uint16_t(in.cursor + (len ? 4 : 2));
+      push_number_inline(in, len ? in.expr.text_length : value);
+    } else if (lookup_variable(in, true)) {
+      // done
+    } else if (in.expr.depth != depth) {
+      in.expr.depth = depth;
+      return false;
+    } else if (line[in.cursor] == '"') {
+      parse_string_literal(in, line);
+    } else {
+      return false;
+    }
+  }
+  if (in.expr.depth != depth + 1) {
+    in.expr.depth = depth;
+    return false;
+  }
+  blanks(in, line);
+  return true;
+}
+
+[[gnu::always_inline]] inline bool eval_unary(Interpreter& in) {
+  const uint8_t* line = in.line();
+  blanks(in, line);
+  const uint8_t op = line[in.cursor];
+  if (op != '-' && op != '^' && op != '~') return eval_primary(in);
+  ++in.cursor;
+  if (!eval_primary(in)) return false;
+  const uint16_t depth = uint16_t(in.expr.depth - 1);
+  const double v = pop_number_inline(in);
+  push_number_inline(in, op == '-' ? 0.0 - v : (v == 0.0 ? 1.0 : 0.0));
+  return in.expr.depth == depth + 1;
+}
+
+// Text comparison: a text that has ended supplies blanks; the first differing bytes,
+// unsigned, decide.
+int compare_texts(StringRef left, StringRef right) {
+  const uint16_t n = left.length > right.length ? left.length : right.length;
+  for (uint16_t i = 0; i < n; ++i) {
+    const int a = i < left.length ? left.text[i] : ' ';
+    const int b = i < right.length ? right.text[i] : ' ';
+    if (a != b) return a - b;
+  }
+  return 0;
+}
+
+// Joins the left and right texts in the StringPool.
+void concatenate(Interpreter& in) {
+  const StringRef right = pop_string(in);
+  const StringRef left = pop_string(in);
+  ExprState& st = in.expr;
+  const uint32_t length = uint32_t(left.length) + right.length;
+  if (st.string_next > st.string_end || length + 10 > uint32_t(st.string_end - st.string_next)) {
+    fault(in, Error::SSpace);
+    return;
+  }
+  uint8_t* to = in.m.ds() + st.string_next;
+  // Both parts lie below the free place, so forward copies keep them intact.
+  for (uint16_t i = 0; i < left.length; ++i) to[i] = left.text[i];
+  for (uint16_t i = 0; i < right.length; ++i) to[left.length + i] = right.text[i];
+  to[length] = 0;
+  const uint16_t at = st.string_next;
+  st.string_next = uint16_t(st.string_next + length + 1);
+  push_text(in, at, uint16_t(length));
+}
+
+// The infix operators, by precedence level: 1 logic ("&", "!"), 2 comparison, 3 sum ("+",
+// "-", "!!"), 4 term ("*", "/", "%").
+enum class Op : uint8_t { And, Or, Eq, Ne, Lt, Gt, Le, Ge, Add, Sub, Join, Mul, Div, Rem };
+
+struct Infix {
+  int level = 0;  // 0: no operator
+  Op op = Op::And;
+  int length = 1;
+};
+
+inline Infix infix_at(const uint8_t* at) {
+  switch (at[0]) {
+    case '&':
+      return {1, Op::And, 1};
+    case '!':
+      return at[1] == '!' ? Infix{3, Op::Join, 2} : Infix{1, Op::Or, 1};
+    case '=':
+      return {2, Op::Eq, 1};
+    case '<':
+      if (at[1] == '>') return {2, Op::Ne, 2};
+      if (at[1] == '=') return {2, Op::Le, 2};
+      return {2, Op::Lt, 1};
+    case '>':
+      return at[1] == '=' ? Infix{2, Op::Ge, 2} : Infix{2, Op::Gt, 1};
+    case '+':
+      return {3, Op::Add, 1};
+    case '-':
+      return {3, Op::Sub, 1};
+    case '*':
+      return {4, Op::Mul, 1};
+    case '/':
+      return {4, Op::Div, 1};
+    case '%':
+      return {4, Op::Rem, 1};
+    default:
+      return {};
+  }
+}
+
+// Applies an operator to the two operands on top of the stack (right on top).
+void apply_infix(Interpreter& in, Op op) {
+  if (op == Op::Join) {
+    concatenate(in);
+    return;
+  }
+  if (op >= Op::Eq && op <= Op::Ge) {
+    // compare_operands: the left operand decides between numbers and texts.
+    const Operand left = peek_operand(in, 1);
+    const bool numeric = left.kind == OPERAND_NUMBER ||
+                         (left.kind == OPERAND_VARIABLE && in.m.ds()[left.var + 7] != VAR_STRING);
+    bool result = false;
+    if (numeric) {
+      // Single values compared exactly.
+      const float r = pop_number_inline(in);
+      const float l = pop_number_inline(in);
+      switch (op) {
+        case Op::Eq:
+          result = l == r;
+          break;
+        case Op::Ne:
+          result = l != r;
+          break;
+        case Op::Lt:
+          result = l < r;
+          break;
+        case Op::Gt:
+          result = l > r;
+          break;
+        case Op::Le:
+          result = l <= r;
+          break;
+        default:
+          result = l >= r;
+          break;
+      }
+    } else {
+      const StringRef r = pop_string(in);
+      const StringRef l = pop_string(in);
+      const int difference = compare_texts(l, r);
+      switch (op) {
+        case Op::Eq:
+          result = difference == 0;
+          break;
+        case Op::Ne:
+          result = difference != 0;
+          break;
+        case Op::Lt:
+          result = difference < 0;
+          break;
+        case Op::Gt:
+          result = difference > 0;
+          break;
+        case Op::Le:
+          result = difference <= 0;
+          break;
+        default:
+          result = difference >= 0;
+          break;
+      }
+    }
+    push_number_inline(in, result ? 1.0 : 0.0);
+    return;
+  }
+  // Numbers: the right operand is popped first, both held as singles.
+  const float right = pop_number_inline(in);
+  const float left = pop_number_inline(in);
+  double result = 0.0;
+  switch (op) {
+    case Op::And:
+      result = (left != 0.0f && right != 0.0f) ? 1.0 : 0.0;
+      break;
+    case Op::Or:
+      result = (left != 0.0f || right != 0.0f) ? 1.0 : 0.0;
+      break;
+    case Op::Add:
+      result = double(left) + double(right);
+      break;
+    case Op::Sub:
+      result = double(left) - double(right);
+      break;
+    case Op::Mul:
+      result = double(left) * double(right);
+      break;
+    case Op::Div:
+      if (right == 0.0f) {
+        in.error = true;  // no message; the quotient is 0
+      } else {
+        result = double(left) / double(right);
+      }
+      break;
+    case Op::Rem: {
+      const int32_t l = trunc16(left);
+      int32_t r = trunc16(right);
+      if (r == 0) r = 1;
+      result = l % r;  // in 32 bits, -32768 % -1 is 0
+      break;
+    }
+    default:
+      break;
+  }
+  push_number_inline(in, result);
+}
+
+// The infix levels from `level` up (eval_logic is level 1, eval_comparison 2, eval_sum 3,
+// eval_term 4): an operand, then, while an operator of this level or above follows, the
+// operator and its right operand, which binds only operators above the operator's own
+// level. So every operator is left-associative within its level.
+bool eval_infix(Interpreter& in, int level) {
+  if (!eval_unary(in)) return false;
+  const uint8_t* line = in.line();
+  for (;;) {
+    blanks(in, line);
+    const Infix infix = infix_at(line + in.cursor);
+    if (infix.level < level || infix.level == 0) return true;
+    in.cursor = uint16_t(in.cursor + infix.length);
+    const uint16_t depth = in.expr.depth;
+    if (!eval_infix(in, infix.level + 1)) return false;
+    apply_infix(in, infix.op);
+    if (in.expr.depth != depth) return false;  // the operator reported and pushed nothing
+  }
+}
+
+bool eval_logic(Interpreter& in) {
+  const uint16_t depth = in.expr.depth;
+  if (eval_infix(in, 1)) return true;
+  in.expr.depth = depth;
+  return false;
+}
+
+}  // namespace
+
+bool eval_expression(Interpreter& in) {
+  const uint16_t depth = in.expr.depth;
+  if (eval_logic(in)) return true;
+  in.expr.depth = depth;
+  return false;
+}
+
+int16_t eval_int(Interpreter& in) {
+  const uint8_t* line = in.line();
+  blanks(in, line);
+  if (is_digit(line[in.cursor])) {
+    uint16_t value = 0;
+    while (is_digit(line[in.cursor])) value = uint16_t(value * 10 + (line[in.cursor++] - '0'));
+    return int16_t(value);
+  }
+  if (!eval_expression(in)) return NO_VALUE;
+  return trunc16(pop_number_inline(in));
+}
+
+std::optional<float> eval_number(Interpreter& in) {
+  if (!eval_expression(in)) return std::nullopt;
+  return pop_number_inline(in);
+}
 
 }  // namespace qz

@@ -15,9 +15,61 @@ struct StringRef {
   uint16_t length = 0;
 };
 
+// Kinds of VariableEntry.
+inline constexpr uint8_t VAR_NUMBER = 1;
+inline constexpr uint8_t VAR_ARRAY = 2;
+inline constexpr uint8_t VAR_STRING = 3;
+inline constexpr uint8_t VAR_BLOCK = 4;
+// Kinds of OperandEntry.
+inline constexpr uint8_t OPERAND_VARIABLE = 0;
+inline constexpr uint8_t OPERAND_NUMBER = 1;
+inline constexpr uint8_t OPERAND_STRING = 3;
+
+inline constexpr uint16_t kVariableEntrySize = 14;
+inline constexpr uint16_t kVariableSlots = 281;
+inline constexpr uint16_t MAX_VARIABLES = 279;
+inline constexpr int MAX_NAME_LENGTH = 6;
+inline constexpr uint16_t TOKEN_INDEX_LIMIT = 220;
+inline constexpr uint16_t kOperandEntrySize = 10;
+inline constexpr uint16_t kOperandSlots = 21;
+inline constexpr uint16_t kNumberSlots = 311;
+inline constexpr uint16_t kUsableNumberEnd = 310;  // slots 0..309 are usable
+inline constexpr uint16_t TEMP_GAP = 10;
+inline constexpr uint16_t kStringSpare = 16;
+inline constexpr int MAX_NUMBER_TEXT = 18;
+inline constexpr uint16_t MAX_DIMENSION = 39200;
+inline constexpr uint8_t kVarToken = 0xFA;
+inline constexpr uint8_t kVarFill = 0xFB;
+
+// A VariableEntry in the data segment: name (7 bytes), kind, data, text, bound.
+class VariableEntry {
+ public:
+  explicit VariableEntry(uint8_t* bytes) : p_(bytes) {}
+  const char* name() const { return reinterpret_cast<const char*>(p_); }
+  uint8_t kind() const { return p_[7]; }
+  uint16_t data() const { return word(8); }
+  uint16_t text() const { return word(10); }
+  // The greatest subscript or text length (0 to MAX_DIMENSION).
+  uint16_t bound() const { return word(12); }
+  void set_kind(uint8_t k) { p_[7] = k; }
+  void set_data(uint16_t v) { set_word(8, v); }
+  void set_text(uint16_t v) { set_word(10, v); }
+  void set_bound(uint16_t v) { set_word(12, v); }
+  uint8_t* bytes() const { return p_; }
+
+ private:
+  uint16_t word(int at) const { return uint16_t(p_[at] | (p_[at + 1] << 8)); }
+  void set_word(int at, uint16_t v) {
+    p_[at] = uint8_t(v);
+    p_[at + 1] = uint8_t(v >> 8);
+  }
+  uint8_t* p_;
+};
+
 // Allocates the fixed pools from the data-segment heap, in their fixed order.
 void allocate_pools(Interpreter& in);
-// Creates the reserved variables %b and %a and empties the rest of the store.
+// Creates the reserved variables %b and %a, empties the rest of the store and seeds the
+// random generator.
 void init_variables(Interpreter& in);
 // Empties the evaluator's temporaries before a statement.
 void reset_scratch(Interpreter& in);
@@ -28,11 +80,41 @@ void clear_variables(Interpreter& in);
 // to it (creating the variable when new); with `subscripts`, applies an optional (i) or
 // (i,n). False when no variable stands there or a fault was reported.
 bool lookup_variable(Interpreter& in, bool subscripts);
+// With a variable reference on top: reads an optional (i) or (i,n) and replaces the
+// reference by an element or a substring. False when a subscript error left nothing on
+// the stack.
+bool apply_subscript(Interpreter& in);
 void push_number(Interpreter& in, double value);
 void push_string(Interpreter& in, StringRef s);
 // Pops the top operand as a number (a string is converted) / as a string (a number is
 // turned into text). The result must be used before the next push.
 float pop_number(Interpreter& in);
 StringRef pop_string(Interpreter& in);
+// Stores the value on top of the OperandStack into the target at its bottom (C:, A:).
+void assign_value(Interpreter& in);
+
+// --- for statements that work on variables themselves --------------------------------
+// Records on the OperandStack.
+uint16_t operand_depth(const Interpreter& in);
+// The VariableEntry that the top operand refers to when it is a whole variable; nothing
+// is popped.
+bool top_is_variable(Interpreter& in);
+VariableEntry top_variable(Interpreter& in);
+// Removes the top operand without reading it.
+void drop_operand(Interpreter& in);
+VariableEntry variable_entry(Interpreter& in, uint16_t index);
+// Releases what a variable's kind owns (heap block or DOS block); it becomes a number
+// without storage of its own until it gets new storage.
+void release_variable_storage(Interpreter& in, VariableEntry e);
+// The current length of a string variable's text (bounded by its `bound`).
+uint16_t string_variable_length(Interpreter& in, VariableEntry e);
+// The free part of the StringPool: data-segment offsets of its first byte and of the
+// pool's end; `take_string_space` moves the start on.
+uint16_t string_space_next(const Interpreter& in);
+uint16_t string_space_end(const Interpreter& in);
+void take_string_space(Interpreter& in, uint16_t count);
+
+// Truncation of a language number: toward zero, the low 16 bits as signed.
+int16_t trunc16(double value);
 
 }  // namespace qz

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/audio_out.h"
 #include "host/screen_dump.h"
 #include "host/terminal_colors.h"
 #include "host/terminal_keys.h"
@@ -187,6 +188,7 @@ class TerminalHost final : public Host {
   void present(Machine& m) override;
   void console_out(std::string_view text) override;
   void finish(Machine& m) override;
+  void speaker(Machine&, double hz) override { audio_.tone(hz); }
 
   void draw(Machine& m);
 
@@ -202,6 +204,7 @@ class TerminalHost final : public Host {
   void write_console();
 
   FrameWriter writer_;
+  AudioOut audio_;  // opened by the first tone; no device means silence
   Frame frame_;
   ViewLayout view_;
   KeyDecoder decoder_;
@@ -302,6 +305,7 @@ bool TerminalHost::start(std::string& error) {
 }
 
 void TerminalHost::stop() {
+  audio_.close();
   if (!active_) return;
   // No signal may restore the terminal halfway through this.
   sigset_t all, old;

@@ -1,13 +1,13 @@
 #include "interp/dispatcher.h"
 
 #include <array>
-#include <cstring>
 
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
 #include "interp/errors.h"
 #include "interp/handlers.h"
 #include "interp/interpreter.h"
+#include "interp/labels.h"
 #include "startup/program_file.h"
 
 namespace qz {
@@ -33,32 +33,32 @@ constexpr std::array<Mod, 256> make_modifier_table() {
 constexpr auto kModifiers = make_modifier_table();
 
 constexpr std::array<Handler, 26> kHandlers = {
-    accept_answer,       // a
-    nullptr,             // b
-    compute_statement,   // c
-    dimension_statement, // d
-    end_statement,       // e
-    file_statement,      // f
-    graphics_statement,  // g
-    nullptr,             // h
-    nullptr,             // i
-    jump_statement,      // j
-    record_statement,    // k
-    link_statement,      // l
-    match_answer,        // m
-    charset_statement,   // n
-    nullptr,             // o
-    set_options,         // p
-    nullptr,             // q
-    remark_statement,    // r
-    sound_statement,     // s
-    type_text,           // t
-    use_statement,       // u
-    system_statement,    // v
-    wait_statement,      // w
-    execute_statement,   // x
-    nullptr,             // y
-    nullptr,             // z
+    accept_answer,        // a
+    nullptr,              // b
+    compute_statement,    // c
+    dimension_statement,  // d
+    end_statement,        // e
+    file_statement,       // f
+    graphics_statement,   // g
+    nullptr,              // h
+    nullptr,              // i
+    jump_statement,       // j
+    record_statement,     // k
+    link_statement,       // l
+    match_answer,         // m
+    charset_statement,    // n
+    nullptr,              // o
+    set_options,          // p
+    nullptr,              // q
+    remark_statement,     // r
+    sound_statement,      // s
+    type_text,            // t
+    use_statement,        // u
+    system_statement,     // v
+    wait_statement,       // w
+    execute_statement,    // x
+    nullptr,              // y
+    nullptr,              // z
 };
 
 // Decodes the modifiers at the cursor; false when a testing modifier skips the line.
@@ -67,6 +67,7 @@ bool decode_modifiers(Interpreter& in) {
   for (;;) {
     uint8_t c = line[in.cursor++];
     switch (kModifiers[c]) {
+      // clang-format off
       case Mod::End: --in.cursor; return true;
       case Mod::H: in.mod_h = true; break;
       case Mod::J: in.mod_j = true; break;
@@ -81,6 +82,7 @@ bool decode_modifiers(Interpreter& in) {
       case Mod::E: if (!in.error) return false; break;
       case Mod::Y: if (!in.match) return false; break;
       case Mod::N: if (in.match) return false; break;
+      // clang-format on
       case Mod::Digit: {
         // %a truncated toward zero; a value outside the int range never matches a digit.
         float a = in.attempts();
@@ -117,10 +119,7 @@ void run_line(Interpreter& in) {
       in.search = SearchKind::None;
       in.outward_search = in.use_in_progress = false;
     } else if (in.search == SearchKind::Label) {
-      if (std::strcmp(reinterpret_cast<const char*>(in.label_name.data()),
-                      reinterpret_cast<const char*>(in.search_target.data())) != 0) {
-        return;
-      }
+      if (!label_matches(in.label_name.data(), in.search_target.data())) return;
       in.search = SearchKind::None;
       in.outward_search = in.use_in_progress = false;
     }
@@ -185,7 +184,7 @@ void dispatch_loop(Interpreter& in) {
     in.reported_line.reset();
     in.no_patch = false;
     fetch_line(in);
-    in.m.clock().step_statement();
+    in.m.count_statement();
     if (in.end_of_program) {
       end_of_program(in);
       continue;

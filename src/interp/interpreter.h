@@ -8,6 +8,9 @@
 #include <string>
 
 #include "console/screen_state.h"
+#include "expr/expr_state.h"
+#include "graphics/graphics_state.h"
+#include "interp/labels.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -17,12 +20,29 @@ inline constexpr float kNoValue = -9999.0f;
 // Which kind of search the dispatcher carries out line by line.
 enum class SearchKind : uint8_t { None, Label, Offset };
 
-// Options of P: that the foundation layers read.
+// The options of P: (answer handling, errors, printer echo, record file).
 struct AnswerOptions {
   bool silent_errors = false;  // i
   bool printer_echo = false;   // p
+  bool lower_case = false;     // l: answer letters become lower case
+  bool upper_case = false;     // u: answer letters become upper case
+  bool strip_blanks = false;   // s: blanks are removed from the answer
+  bool escape = false;         // e: Escape or a leading "@" calls sysx
+  bool function_keys = false;  // f: function keys call sysx
+  bool goto_answers = false;   // g: an answer "goto label" jumps
   int max_answer_length = 80;
-  uint32_t time_limit_ticks = 1'000'000;  // counts as no limit
+  uint32_t time_limit_ticks = 1'000'000;      // counts as no limit
+  std::array<char, 32> record_file{"k.rec"};  // K:'s file, at most 31 characters
+};
+
+// What A: and M: leave behind for later statements and the evaluator.
+struct AnswerState {
+  uint32_t start_ticks = 0;    // tick count when the last A: began
+  uint64_t deadline_us = 0;    // when its time limit runs out, on the machine's clock
+  uint32_t answer_ticks = 0;   // how long the last answer took (the built-in tim)
+  int16_t match_position = 0;  // %m: where the last match began, from 1
+  int16_t match_length = 0;    // %l: the length of the matched text
+  int16_t match_number = 0;    // %n: the alternative that matched, 0 for none
 };
 
 // Where the fixed pools sit in the data segment (allocated once at start-up).
@@ -76,9 +96,13 @@ struct Interpreter {
   bool no_patch = false;
   std::optional<uint16_t> reported_line;
 
+  FlowState flow;  // labels, uses, modules
   AnswerOptions options;
+  AnswerState answers;
   Pools pools;
   ScreenState screen;
+  ExprState expr;          // variable store cursors, operand stack, random seed
+  GraphicsState graphics;  // the pen and sprites of G:
   std::optional<std::array<uint8_t, 256>> key_table;  // key translation, once N:x made it
 
   // --- the data segment's fixed buffers -----------------------------------------------

@@ -1,6 +1,10 @@
-// Label lines and the end of the program text.
-#include <cctype>
+// The LabelTable: label lines are entered as the dispatcher first passes them, references
+// are looked up by name and then replaced in the program text by a LabelToken.
+#include "interp/labels.h"
 
+#include <cstring>
+
+#include "interp/dispatcher.h"
 #include "interp/errors.h"
 #include "interp/handlers.h"
 #include "interp/interpreter.h"
@@ -8,31 +12,89 @@
 namespace qz {
 namespace {
 
-bool is_name_char(uint8_t c) { return std::isalnum(c) != 0; }
+bool is_name_char(uint8_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-// Reads a label name at the cursor into `buffer`: a LabelToken, or up to 8 letters and
-// digits folded to lower case. False when no name stands there.
-bool scan_label_name(Interpreter& in, std::array<uint8_t, 9>& buffer) {
+uint8_t* entry_at(Interpreter& in, uint16_t index) {
+  return in.m.ds() + uint16_t(in.pools.label_table + index * kLabelEntrySize);
+}
+
+uint16_t entry_offset(Interpreter& in, uint16_t index) {
+  const uint8_t* e = entry_at(in, index);
+  return uint16_t(e[8] | (e[9] << 8));
+}
+
+// Reads up to 8 name characters at the line cursor, folded to lower case, into `buffer`.
+bool scan_name(Interpreter& in, std::array<uint8_t, 9>& buffer) {
   const uint8_t* line = in.line();
-  if (line[in.cursor] == 0xFD) {
-    buffer[0] = 0xFD;
+  uint8_t c = line[in.cursor];
+  if (c == kLabelToken) {
+    buffer.fill(0);
+    buffer[0] = kLabelToken;
     buffer[1] = line[in.cursor + 1];
-    buffer[2] = 0;
-    in.cursor = uint16_t(in.cursor + 2);
-    while (line[in.cursor] == 0xFB) ++in.cursor;
+    // A token byte at the very end of a line has no index: never step past the line end.
+    in.cursor = uint16_t(in.cursor + (buffer[1] != 0 ? 2 : 1));
+    while (line[in.cursor] == kFillByte) ++in.cursor;
     return true;
   }
-  if (!is_name_char(line[in.cursor])) return false;
+  if (!is_name_char(c)) return false;
   int n = 0;
-  while (n < 8 && is_name_char(line[in.cursor])) {
-    uint8_t c = line[in.cursor++];
-    buffer[n++] = (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c;
-  }
-  buffer[n] = 0;
+  while (n < 8 && is_name_char(line[in.cursor])) buffer[n++] = to_lower(line[in.cursor++]);
+  while (n < 9) buffer[n++] = 0;
   return true;
 }
 
 }  // namespace
+
+bool label_matches(const uint8_t* label, const uint8_t* reference) {
+  // A short reference compares with the first 6 characters of the label, a longer one
+  // with the whole name; the unused ends of both are zero.
+  int length = 0;
+  while (length < 8 && reference[length] != 0) ++length;
+  const int compared = length <= kShortLabel ? kShortLabel : 8;
+  for (int i = 0; i < compared; ++i) {
+    const uint8_t r = i < length ? reference[i] : 0;
+    if (label[i] != r) return false;
+    if (r == 0) return true;
+  }
+  return true;
+}
+
+bool scan_label_name(Interpreter& in) {
+  const uint16_t start = in.cursor;
+  if (!scan_name(in, in.flow.name)) return false;
+  in.flow.name_start = start;
+  return true;
+}
+
+int32_t find_label(Interpreter& in) {
+  FlowState& f = in.flow;
+  if (f.name[0] == kLabelToken) {
+    const uint8_t relative = uint8_t(f.name[1] - 32);
+    if (relative < f.forgotten.size()) return f.forgotten[relative];
+    const uint16_t index = uint16_t(f.label_base + relative);
+    if (index >= f.table_end) return -1;
+    return entry_offset(in, index);
+  }
+  for (uint16_t i = f.label_base; i < f.table_end; ++i) {
+    if (!label_matches(entry_at(in, i), f.name.data())) continue;
+    const uint16_t relative = uint16_t(i - f.label_base);
+    // Token numbers that stood for labels since forgotten are not given out again.
+    if (!in.no_patch && f.name[1] != 0 && relative < kTokenIndexLimit &&
+        relative >= f.forgotten.size()) {
+      // The name was read from the current line: the same place in the program text.
+      const uint32_t at = uint32_t(in.current_offset) + f.name_start;
+      if (at + 1 < in.text_length) {
+        Memory& mem = in.m.memory();
+        mem.write8(in.text_segment, uint16_t(at), kLabelToken);
+        mem.write8(in.text_segment, uint16_t(at + 1), uint8_t(relative + 32));
+      }
+    }
+    return entry_offset(in, i);
+  }
+  return -1;
+}
 
 void define_label(Interpreter& in) {
   ++in.cursor;
@@ -41,11 +103,39 @@ void define_label(Interpreter& in) {
     in.label_name[0] = 0;
     return;
   }
-  if (!scan_label_name(in, in.label_name)) in.label_name[0] = 0;
+  if (!scan_name(in, in.label_name) || in.label_name[0] == kLabelToken) {
+    in.label_name[0] = 0;
+    return;
+  }
+  if (in.current_offset < in.high_water) return;  // passed before: already entered
+  FlowState& f = in.flow;
+  if (f.table_end >= kLabelCapacity) {
+    report_error(in, Error::LSpace);
+    return;
+  }
+  uint8_t* e = entry_at(in, f.table_end);
+  std::memcpy(e, in.label_name.data(), 8);
+  e[8] = uint8_t(in.current_offset);
+  e[9] = uint8_t(in.current_offset >> 8);
+  ++f.table_end;
 }
 
-void end_statement(Interpreter& in) { exit_program(in); }
+void forget_labels(Interpreter& in) {
+  // The section's space is free again, but a LabelToken in the text must still reach the
+  // label it was written for: keep the offsets of the entries tokens may name.
+  FlowState& f = in.flow;
+  for (uint16_t i = uint16_t(f.label_base + f.forgotten.size());
+       i < f.table_end && i - f.label_base < kTokenIndexLimit; ++i) {
+    f.forgotten.push_back(entry_offset(in, i));
+  }
+  f.table_end = f.label_base;
+}
 
-void end_of_program(Interpreter& in) { exit_program(in); }
+void clear_labels(Interpreter& in) {
+  FlowState& f = in.flow;
+  f.label_base = f.table_end = 0;
+  f.forgotten.clear();
+  f.callers_forgotten.clear();
+}
 
 }  // namespace qz

@@ -29,7 +29,8 @@ class Clock {
   ClockMode mode() const { return mode_; }
   bool is_virtual() const { return mode_ == ClockMode::Virtual; }
 
-  // Microseconds since midnight (virtual: since the virtual midnight; may pass a day).
+  // Microseconds since the midnight the run started after; never goes back, so deadlines
+  // past midnight are reached (the tick count still starts again at midnight).
   uint64_t now_micros() const;
   // The BIOS tick count since midnight.
   uint32_t ticks() const { return micros_to_ticks(now_micros() % kMicrosPerDay); }
@@ -44,6 +45,7 @@ class Clock {
  private:
   ClockMode mode_;
   uint64_t virtual_us_ = kVirtualStartMicros;
+  mutable uint64_t real_last_us_ = 0;  // the real clock's last reading, with whole days added
 };
 
 }  // namespace qz

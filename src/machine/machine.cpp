@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -47,9 +48,40 @@ uint32_t Machine::read_ticks() {
   return t;
 }
 
+void Machine::delay_until(uint64_t deadline_us) {
+  for (;;) {
+    if (host_) host_->poll(*this);
+    uint64_t now = clock_.now_micros();
+    if (now >= deadline_us) return;
+    if (!host_) {
+      clock_.advance_to(deadline_us);
+      return;
+    }
+    host_->present(*this);
+    if (!keyboard_peek()) {
+      // Ends at the deadline or when a key arrives; with a deadline the front end never
+      // gives up for want of keys.
+      host_->wait(*this, deadline_us, false);
+      continue;
+    }
+    // A key already waits, so the front end's wait would return at once: the virtual
+    // clock jumps to the deadline, the real one is slept through in short steps.
+    if (clock_.is_virtual()) {
+      clock_.advance_to(deadline_us);
+      continue;
+    }
+    uint64_t step = std::min<uint64_t>(deadline_us - now, 10'000);
+    timespec ts{0, long(step * 1000)};
+    nanosleep(&ts, nullptr);
+  }
+}
+
 void Machine::port_out(uint16_t port, uint8_t value) {
   ports_[port & 0x3FF] = value;
-  if (port == 0x61 && host_) host_->speaker(*this, 0);  // tone modelling comes with sound
+  if (speaker_.write(port & 0x3FF, value)) {
+    speaker_.log(clock_.now_micros());
+    if (host_) host_->speaker(*this, speaker_.frequency());
+  }
 }
 
 uint8_t Machine::port_in(uint16_t port) const { return ports_[port & 0x3FF]; }

@@ -14,6 +14,7 @@
 #include "machine/dos_names.h"
 #include "machine/memory.h"
 #include "machine/range_allocator.h"
+#include "machine/speaker.h"
 
 namespace qz {
 
@@ -125,8 +126,20 @@ class Machine {
   bool keyboard_wait(uint64_t deadline_us, bool want_key);
   void keyboard_clear();
 
+  // --- statements ---------------------------------------------------------------------
+  // Every statement run moves the virtual clock a step; a budget, when set, ends the run
+  // after that many statements (for fuzzing and automated checks).
+  void count_statement() {
+    clock_.step_statement();
+    if (statement_budget_ != 0 && --statement_budget_ == 0) dos_exit();
+  }
+  void set_statement_budget(uint64_t statements) { statement_budget_ = statements; }
+
   // --- BIOS clock (1Ah) ---------------------------------------------------------------
   uint32_t read_ticks();
+  // Sleeps until the clock reaches `deadline_us`, whatever is typed meanwhile (keys stay
+  // in the buffer): the pauses of tones and delays.
+  void delay_until(uint64_t deadline_us);
 
   // --- DOS (21h) ----------------------------------------------------------------------
   // Input status (0Bh): a key is waiting. A Ctrl-C at the head of the buffer ends the
@@ -150,8 +163,12 @@ class Machine {
   void set_printer_path(std::string path) { printer_path_ = std::move(path); }
 
   // --- I/O ports ----------------------------------------------------------------------
+  // Writes to the speaker ports (42h, 43h, 61h) also reach the speaker model, which
+  // tells the front end when the tone changes.
   void port_out(uint16_t port, uint8_t value);
   uint8_t port_in(uint16_t port) const;
+  Speaker& speaker() { return speaker_; }
+  const Speaker& speaker() const { return speaker_; }
 
  private:
   void init_bios_data();
@@ -165,10 +182,12 @@ class Machine {
   RangeAllocator blocks_;
   Host* host_ = nullptr;
   uint64_t video_version_ = 0;
+  uint64_t statement_budget_ = 0;
   // Characters drawn in graphics modes, for the screen dump and the terminal.
   std::array<uint8_t, 30 * 80> graphics_chars_{};
   // The ISA bus decodes 10 address bits, so every port aliases into these 1024.
   std::array<uint8_t, 0x400> ports_{};
+  Speaker speaker_;
   static constexpr int kMaxHandles = 20;
   std::array<int, kMaxHandles> files_{};
   std::string printer_path_ = "printer.txt";

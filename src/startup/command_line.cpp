@@ -16,6 +16,7 @@
 #include "host/key_script.h"
 #include "host/run_outputs.h"
 #include "host/terminal_host.h"
+#include "host/wav_writer.h"
 #include "machine/machine.h"
 #include "startup/startup.h"
 
@@ -177,7 +178,6 @@ int qz_main(int argc, char** argv) {
     keys = std::move(*parsed);
   }
   if (!o.png.empty()) std::fputs("qz: --png is not available in this version; ignored\n", stderr);
-  if (!o.wav.empty()) std::fputs("qz: --wav is not available in this version; ignored\n", stderr);
 
   FrontEnd front_end = choose_front_end(o.front_end);
   if (front_end == FrontEnd::Window) {
@@ -191,9 +191,13 @@ int qz_main(int argc, char** argv) {
   for (auto& [letter, dir] : o.drives) machine->names().map_drive(letter, dir);
   if (o.printer) machine->set_printer_path(*o.printer);
 
+  // Opened before a front end takes the terminal, so a fault is seen on a normal screen.
+  RunOutputs outputs;
+  std::string error;
+  if (!outputs.open(o.transcript, o.screen_dump, error)) return option_error(error);
+
   std::unique_ptr<Host> host;
   if (front_end == FrontEnd::Tty) {
-    std::string error;
     host = make_terminal_host(*machine, error);
     if (!host) {
       std::fprintf(stderr, "qz: %s; running headless\n", error.c_str());
@@ -202,16 +206,20 @@ int qz_main(int argc, char** argv) {
   }
   if (!host) host = std::make_unique<HeadlessHost>(*machine, HeadlessOptions{std::move(keys)});
 
-  RunOutputs outputs;
-  std::string error;
-  if (!outputs.open(o.transcript, o.screen_dump, error)) return option_error(error);
   host->outputs = &outputs;
   machine->set_host(host.get());
 
   StartOptions start;
   start.plain = o.plain;
+  if (!o.wav.empty()) machine->speaker().start_log();
   run_interpreter(*machine, o.args, start);
   host->finish(*machine);
+  if (!o.wav.empty()) {
+    auto samples = render_tones(machine->speaker().changes(), machine->clock().now_micros());
+    if (!write_wav(o.wav, samples, kWavSampleRate, error)) {
+      std::fprintf(stderr, "qz: %s\n", error.c_str());
+    }
+  }
   machine->set_host(nullptr);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "interp/interpreter.h"
 #include "machine/machine.h"
 #include "startup/program_file.h"
+#include "startup/scramble.h"
 
 namespace qz {
 namespace {
@@ -18,14 +19,8 @@ constexpr uint32_t kFallbackLength = 8192;
 // Plain program files may have LF-only line ends: read them as CR LF, within the limit.
 uint32_t expand_line_feeds(Machine& m, uint16_t segment, uint32_t length, uint32_t limit) {
   auto text = m.memory().span(linear_address(segment, 0), std::min<uint32_t>(limit, 0x10000));
-  std::vector<uint8_t> out;
-  out.reserve(length + length / 8);
-  for (uint32_t i = 0; i < length; ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
-    out.push_back(text[i]);
-  }
-  uint32_t n = std::min<uint32_t>(uint32_t(out.size()), uint32_t(text.size()));
-  std::copy_n(out.begin(), n, text.begin());
+  std::vector<uint8_t> out = to_crlf(text.first(length));
+  std::copy_n(out.begin(), std::min(out.size(), text.size()), text.begin());
   return uint32_t(out.size());  // may exceed the limit: the caller then refuses the program
 }
 
@@ -56,6 +51,7 @@ void init_interpreter(Interpreter& in) {
   in.m.memory().read8(kRomSeg, kModelByteOffset);  // the timing units are fixed, whatever the model
   allocate_pools(in);
   std::memset(in.answer(), 0, 257);
+  init_variables(in);
   in.search = SearchKind::None;
   in.waiting_for_p = in.waiting_for_m = false;
   in.use_in_progress = in.outward_search = false;

@@ -37,7 +37,8 @@ TEST(Dispatcher, DecodesLettersModifiersAndConditions) {
       {{"TY:match", "TN:no match"}, "no match"},
       {{"T0:zero attempts", "T1:one", "T00:both zero", "T01:never"}, "zero attempts|both zero"},
       {{"TC:no condition yet", "T(1):yes", "TC:again", "T(0):no", "TC:not now"}, "yes|again"},
-      {{"THJSPVXRIO:all flag modifiers"}, "all flag modifiers"},
+      // s makes the text screen commands: "a" types the rest where the cursor is.
+      {{"THJSPVXRIO:all flag modifiers"}, "ll flag modifiers"},
       {{"*greet T:labelled", "*", "* T:anonymous", "*a1b2c3d4e5 T:long"}, "labelled|anonymous"},
       {{"T:first", ":continued", "R:", ":skipped"}, "first|continued"},
       {{"T:x", "TN(0):y", ":skipped after a skipped line"}, "x"},

@@ -1,0 +1,196 @@
+// A: reads an answer (a line, or one key with s) into the AnswerBuffer and the variables
+// named in the statement, counts the attempts at the same A: line in %a, and hands Escape,
+// function keys, "@" answers and "goto" answers on to U: and J: as the answer options say.
+#include "console/accept.h"
+
+#include <cstring>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/wait.h"
+#include "expr/variable_store.h"
+#include "interp/dispatcher.h"
+#include "interp/errors.h"
+#include "interp/handlers.h"
+#include "interp/interpreter.h"
+
+namespace qz {
+namespace {
+
+constexpr uint32_t kNoTimeLimit = 1'000'000;
+constexpr int kAnswerBytes = 257;
+
+bool no_time_limit(const Interpreter& in) {
+  return in.options.time_limit_ticks == kNoTimeLimit;
+}
+
+void note_answer_time(Interpreter& in) {
+  in.answers.answer_ticks = in.m.read_ticks() - in.answers.start_ticks;
+}
+
+bool is_escape_key(const Interpreter& in, uint16_t k) {
+  return (in.options.escape && k == 27) || (in.options.function_keys && k >= 187 && k <= 221);
+}
+
+// Runs a statement's handler on a text of our own in the LineBuffer, without writing
+// label tokens (the text is not program text).
+void run_on_text(Interpreter& in, const uint8_t* text, std::size_t length,
+                 void (*handler)(Interpreter&)) {
+  uint8_t* line = in.line();
+  std::memmove(line, text, length);
+  line[length] = 0;
+  in.cursor = 0;
+  skip_blanks(in);
+  in.no_patch = true;
+  handler(in);
+}
+
+// The escape to the service routine: U:sysx, not counted as an attempt.
+void escape(Interpreter& in) {
+  set_attempts(in, in.attempts() - 1);
+  static constexpr uint8_t kSysx[] = {'s', 'y', 's', 'x'};
+  run_on_text(in, kSysx, sizeof kSysx, use_statement);
+}
+
+// Backspace: steps back over the last character typed and blanks it.
+void erase_last(Interpreter& in, uint8_t c) {
+  // TODO: while a graphics font draws the text, step back over the glyph of c with the
+  // graphic text's erase operation once it exists; until then the cell form serves.
+  (void)c;
+  put_text(in, "\b \b");
+}
+
+// The case and blank options, applied character by character.
+std::size_t apply_answer_options(Interpreter& in, uint8_t* answer) {
+  const AnswerOptions& o = in.options;
+  std::size_t out = 0;
+  for (std::size_t i = 0; answer[i] != 0; ++i) {
+    uint8_t c = answer[i];
+    if (o.lower_case && c >= 'A' && c <= 'Z') c = uint8_t(c + 32);
+    if (o.upper_case && c >= 'a' && c <= 'z') c = uint8_t(c - 32);
+    if (o.strip_blanks && c == ' ') continue;
+    answer[out++] = c;
+  }
+  std::memset(answer + out, 0, kAnswerBytes - out);
+  return out;
+}
+
+bool starts_with_goto(const uint8_t* answer) {
+  static constexpr char kGoto[] = "goto";
+  for (int i = 0; i < 4; ++i) {
+    if (to_lower(answer[i]) != uint8_t(kGoto[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void set_attempts(Interpreter& in, float value) {
+  std::memcpy(in.m.ds() + in.pools.number_pool, &value, sizeof value);
+}
+
+uint16_t wait_key_timed(Interpreter& in) {
+  // No limit: a plain key read (a used-up key script ends the run here).
+  if (no_time_limit(in)) return get_key(in);
+  const uint64_t deadline = in.answers.deadline_us;
+  toggle_cursor(in);
+  for (;;) {
+    if (in.m.keyboard_wait(deadline, true)) {
+      toggle_cursor(in);
+      return get_key(in);
+    }
+    if (in.m.clock().now_micros() >= deadline) {
+      toggle_cursor(in);
+      return 13;
+    }
+  }
+}
+
+void accept_answer(Interpreter& in) {
+  AnswerState& st = in.answers;
+  st.start_ticks = in.m.read_ticks();
+  st.deadline_us = tick_deadline_us(in, st.start_ticks, in.options.time_limit_ticks);
+  st.answer_ticks = 0;
+  if (!in.mod_j) flush_keys(in);  // keys typed ahead are dropped
+
+  if (in.current_offset == in.flow.a_line) {
+    set_attempts(in, in.attempts() + 1);
+  } else {
+    set_attempts(in, 1);
+  }
+  in.flow.a_line = in.current_offset;
+
+  uint8_t* answer = in.answer();
+  std::memset(answer, 0, kAnswerBytes);
+
+  if (in.mod_s) {
+    // One key; its echo is all (no carriage return follows).
+    uint16_t k = wait_key_timed(in);
+    answer[0] = uint8_t(k);
+    note_answer_time(in);
+    if (k == 3) exit_program(in);
+    if (is_escape_key(in, k)) {
+      escape(in);
+      return;
+    }
+    put_char(in, k);
+  } else {
+    const int max = in.options.max_answer_length;
+    int left = max, p = 0;
+    uint16_t k = 0;
+    while (left != 0 && k != 13) {
+      k = wait_key_timed(in);
+      if (is_escape_key(in, k)) {
+        note_answer_time(in);
+        answer[p] = uint8_t(k);
+        escape(in);
+        return;
+      }
+      if (k == 3) exit_program(in);
+      if (k == 8) {
+        if (left < max) {
+          erase_last(in, answer[p - 1]);
+          answer[--p] = 0;
+          ++left;
+        }
+      } else if (k >= 32) {
+        answer[p++] = uint8_t(k);
+        put_char(in, k);
+        --left;
+      }
+    }
+    note_answer_time(in);
+    if (!in.mod_h) put_char(in, 13);
+  }
+
+  std::size_t length = std::strlen(reinterpret_cast<const char*>(answer));
+  const AnswerOptions& o = in.options;
+  if (o.lower_case || o.upper_case || o.strip_blanks) length = apply_answer_options(in, answer);
+  in.expr.text_length = int16_t(length);
+
+  skip_blanks(in);
+  in.error = false;
+
+  // Every variable named receives the whole answer; names are separated by blanks only.
+  while (in.at_cursor() != 0) {
+    reset_scratch(in);
+    if (in.at_cursor() == '#' || in.at_cursor() == '$') ++in.cursor;
+    if (!lookup_variable(in, true)) {
+      report_error(in, Error::Variable);
+      return;
+    }
+    push_string(in, {answer, uint16_t(length)});
+    assign_value(in);
+    skip_blanks(in);
+  }
+
+  if (o.escape && answer[0] == '@') {
+    escape(in);
+    in.no_patch = false;
+  } else if (o.goto_answers && starts_with_goto(answer)) {
+    run_on_text(in, answer + 4, length - 4, jump_statement);
+    in.no_patch = false;
+  }
+}
+
+}  // namespace qz

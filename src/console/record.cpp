@@ -1,0 +1,39 @@
+// K: appends one line (the value of its expression, CR LF) to the record file, opening and
+// closing the file each time so that it is complete after every statement.
+#include "expr/evaluator.h"
+#include "expr/variable_store.h"
+#include "interp/errors.h"
+#include "interp/handlers.h"
+#include "interp/interpreter.h"
+
+namespace qz {
+
+void record_statement(Interpreter& in) {
+  Machine& m = in.m;
+  const char* name = in.options.record_file.data();
+  int handle = -1;
+  if (name[0] != 0) {
+    if (m.dos_exists(name)) {
+      handle = m.dos_open(name, 1);
+      if (handle >= 0 && m.dos_seek(handle, 0, 2) < 0) {
+        m.dos_close(handle);
+        handle = -1;
+      }
+    } else {
+      handle = m.dos_create(name);
+    }
+  }
+  if (handle < 0) {
+    report_error(in, Error::Open);
+    return;
+  }
+  if (eval_expression(in)) {
+    StringRef text = pop_string(in);
+    static constexpr uint8_t kLineEnd[2] = {13, 10};
+    m.dos_write(handle, text.text, text.length);
+    m.dos_write(handle, kLineEnd, 2);
+  }
+  m.dos_close(handle);
+}
+
+}  // namespace qz

@@ -1,0 +1,75 @@
+// S: plays a list of notes on the speaker through the timer's channel 2 and port 61h.
+// Each note is a period in units of 10 timer clocks (0 is a rest), optionally followed by
+// a length in sound units that holds for the following notes; "*n(" ... ")" repeats a group.
+#include "console/wait.h"
+#include "interp/dispatcher.h"
+#include "interp/errors.h"
+#include "interp/handlers.h"
+#include "interp/interpreter.h"
+
+namespace qz {
+namespace {
+
+constexpr uint16_t kTimerControl = 0x43;
+constexpr uint16_t kTimerChannel2 = 0x42;
+constexpr uint16_t kSpeakerControl = 0x61;
+constexpr uint8_t kChannel2SquareWave = 0xB6;  // channel 2, low then high byte, mode 3
+
+// A value of the statement; on failure the statement ends (reported once for the line).
+bool sound_value(Interpreter& in, int16_t& value) {
+  if (read_int(in, value)) return true;
+  report_error(in, Error::Expression);
+  return false;
+}
+
+void play_note(Interpreter& in, uint16_t divisor, int16_t length, uint8_t speaker_off) {
+  Machine& m = in.m;
+  m.port_out(kTimerControl, kChannel2SquareWave);
+  m.port_out(kTimerChannel2, uint8_t(divisor));
+  m.port_out(kTimerChannel2, uint8_t(divisor >> 8));
+  if (divisor != 0) m.port_out(kSpeakerControl, uint8_t(speaker_off | 3));
+  // Only the low 8 bits of the length count; keys typed meanwhile wait in the buffer.
+  uint64_t units = uint8_t(length);
+  if (units != 0) m.delay_until(m.clock().now_micros() + units * kSoundUnitMicros);
+  m.port_out(kSpeakerControl, speaker_off);
+}
+
+}  // namespace
+
+void sound_statement(Interpreter& in) {
+  const uint8_t speaker_off = in.m.port_in(kSpeakerControl);
+  int16_t length = 2;
+  int16_t repeat = 0;
+  uint16_t group = in.cursor;
+  for (;;) {
+    // Blanks between items are passed over, so that a blank before ")" or ";" or at the
+    // end of the line never reads as a note of its own.
+    skip_blanks(in);
+    uint8_t c = in.at_cursor();
+    if (c == 0) break;
+    if (c == '*') {
+      ++in.cursor;
+      if (!sound_value(in, repeat)) break;
+      if (in.at_cursor() == '(') ++in.cursor;
+      group = in.cursor;
+    } else if (c == ')') {
+      ++in.cursor;
+      if (--repeat > 0) in.cursor = group;
+    } else {
+      int16_t value;
+      if (!sound_value(in, value)) break;
+      uint16_t divisor = uint16_t((value & 0x7FF) * 10);
+      if (in.at_cursor() == ',') {
+        ++in.cursor;
+        if (!sound_value(in, length)) break;
+        if (length < 0) length = 1;
+      }
+      play_note(in, divisor, length, speaker_off);
+    }
+    skip_blanks(in);
+    if (in.at_cursor() == ';') ++in.cursor;
+  }
+  in.m.port_out(kSpeakerControl, speaker_off);
+}
+
+}  // namespace qz

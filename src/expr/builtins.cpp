@@ -1,0 +1,522 @@
+#include "expr/builtins.h"
+
+#include <cmath>
+#include <string>
+
+#include "console/keyboard.h"
+#include "expr/evaluator.h"
+#include "expr/number_format.h"
+#include "expr/store_detail.h"
+#include "expr/variable_store.h"
+#include "interp/dispatcher.h"
+#include "interp/errors.h"
+#include "interp/interpreter.h"
+
+namespace qz {
+
+using namespace detail;
+
+namespace {
+
+enum Fn : uint8_t {
+  Abs,
+  Key,
+  Rnd,
+  Chr,
+  Asc,
+  Len,
+  Str,
+  Flo,
+  Int,
+  Fix,
+  Cap,
+  Rsp,
+  Mem,
+  Sin,
+  Pek,
+  Aux,
+  Cos,
+  Atn,
+  Log,
+  Lne,
+  Exp,
+  Sqr,
+  Sgn,
+  Inp,
+  Tim,
+  Clk,
+  Xcr,
+  Ycr,
+  Xpx,
+  Ypx,
+  Mod,
+  Spc,
+  Sfl,
+  Vfn,
+  Vst,
+  Seg,
+  Off,
+  Fiz,
+  Tsp,
+  Pnt,
+  Lwr,
+  Dec,
+  Wrd,
+  Bwa,
+  Swp,
+  Ins,
+};
+
+constexpr uint32_t pack(uint8_t a, uint8_t b, uint8_t c) {
+  return uint32_t(a) | (uint32_t(b) << 8) | (uint32_t(c) << 16);
+}
+
+constexpr std::array<uint32_t, BUILTIN_NAMES.size()> make_keys() {
+  std::array<uint32_t, BUILTIN_NAMES.size()> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const auto& n = BUILTIN_NAMES[i];
+    keys[i] = pack(uint8_t(n[0]), uint8_t(n[1]), uint8_t(n[2]));
+  }
+  return keys;
+}
+constexpr auto kKeys = make_keys();
+
+constexpr double kRadiansPerDegree = 0.0174533;
+constexpr double kDegreesPerRadian = 57.29578;
+constexpr uint32_t kRandomMultiplier = 1103515245u;
+
+// A text result built in the StringPool: room for `length` characters and a NUL below the
+// pool's end, or "sspace error".
+uint8_t* begin_text(Interpreter& in, uint32_t length) {
+  ExprState& st = in.expr;
+  if (uint32_t(st.string_next) + length + 1 > st.string_end) {
+    fault(in, Error::SSpace);
+    return nullptr;
+  }
+  return in.m.ds() + st.string_next;
+}
+
+// Ends a text begun with begin_text (or written within the spare room) and pushes it.
+void finish_text(Interpreter& in, uint16_t length) {
+  ExprState& st = in.expr;
+  in.m.ds()[st.string_next + length] = 0;
+  const uint16_t at = st.string_next;
+  st.string_next = uint16_t(st.string_next + length + 1);
+  push_text(in, at, length);
+}
+
+// One character as a text. It is not checked against the pool's end, as in a full pool
+// the spare bytes behind it still hold it.
+void push_char(Interpreter& in, uint8_t c) {
+  if (!string_room(in, 2)) {
+    fault(in, Error::SSpace);
+    return;
+  }
+  in.m.ds()[in.expr.string_next] = c;
+  finish_text(in, 1);
+}
+
+// The text that the one-argument forms of swp and ins work on.
+StringRef last_answer(Interpreter& in) {
+  const uint8_t* text = in.answer();
+  return {text, bounded_length(text, 256)};
+}
+
+uint8_t first_char(StringRef s) {
+  return s.length ? s.text[0] : 0;
+}
+
+// Copies a text into the pool, changing each character through `change`.
+template <typename Change>
+void push_changed(Interpreter& in, StringRef s, Change change) {
+  uint8_t* to = begin_text(in, s.length);
+  if (!to) return;
+  for (uint16_t i = 0; i < s.length; ++i) to[i] = change(s.text[i]);
+  finish_text(in, s.length);
+}
+
+// The key waiting, read and optionally put back into the BIOS buffer.
+double read_key(Interpreter& in, float x) {
+  if (!key_ready(in)) return 0;
+  const uint16_t code = get_key_nocursor(in);
+  if (x != 0.0f) {
+    Memory& mem = in.m.memory();
+    uint16_t head = mem.read16(kBiosDataSeg, bda::kKbdHead);
+    if (head == mem.read16(kBiosDataSeg, bda::kKbdStart)) {
+      head = mem.read16(kBiosDataSeg, bda::kKbdEnd);
+    }
+    mem.write16(kBiosDataSeg, bda::kKbdHead, uint16_t(head - 2));
+  }
+  if (code == 3) exit_program(in);
+  return code;
+}
+
+double clock_value(Interpreter& in, float x) {
+  const double whole = std::trunc(double(x));
+  const int64_t n = std::fabs(whole) < 9.2e18 ? int64_t(whole) : -1;
+  if (n == 0) return in.m.read_ticks() / 18.2;
+  const DosDate date = in.m.dos_date();
+  switch (n) {
+    case 1:
+      return date.year;
+    case 2:
+      return date.month;
+    case 3:
+      return date.day;
+    default:
+      return 0;  // no such clock value
+  }
+}
+
+double free_memory(Interpreter& in) {
+  RangeAllocator& heap = in.m.heap();
+  for (uint32_t size = 47000; size >= 1000; size -= 1000) {
+    if (uint32_t block = heap.allocate(size)) {
+      heap.release(block);
+      return size;
+    }
+  }
+  return 0;
+}
+
+double file_size(Interpreter& in, StringRef name) {
+  std::string path;
+  for (uint16_t i = 0; i < name.length && name.text[i] != 0; ++i) path += char(name.text[i]);
+  const int handle = in.m.dos_open(path, 0);
+  if (handle < 0) return -1;
+  const long size = in.m.dos_seek(handle, 0, 2);
+  in.m.dos_close(handle);
+  return size < 0 ? -1 : double(size);
+}
+
+void shuffle(Interpreter& in, StringRef s) {
+  uint8_t* to = begin_text(in, s.length);
+  if (!to) return;
+  for (uint16_t i = 0; i < s.length; ++i) to[i] = s.text[i];
+  const uint16_t at = in.expr.string_next;
+  finish_text(in, s.length);
+  if (in.expr.depth == 0 || peek_operand(in, 0).text != at) return;
+  // The shuffled copy is the pushed result; each draw is a full call of rnd.
+  drop_operand(in);
+  uint8_t* text = in.m.ds() + at;
+  for (uint16_t i = 0; i < s.length; ++i) {
+    push_number(in, s.length);
+    const float x = pop_number(in);
+    push_number(in, random_value(in, x));
+    int32_t j = trunc16(pop_number(in));
+    if (j < 0 || j >= s.length) j = 0;
+    std::swap(text[i], text[j]);
+  }
+  push_text(in, at, s.length);
+}
+
+StringRef nth_word(StringRef s, int16_t k) {
+  uint16_t i = 0;
+  int word = 0;
+  while (i < s.length) {
+    while (i < s.length && s.text[i] == ' ') ++i;
+    if (i == s.length) break;
+    const uint16_t start = i;
+    while (i < s.length && s.text[i] != ' ') ++i;
+    if (++word == k) return {s.text + start, uint16_t(i - start)};
+  }
+  return {s.text, 0};
+}
+
+// Where p stands in s from position `from` (from 1), or 0. A NUL in s ends the search;
+// an empty pattern is never found.
+double find_text(StringRef s, StringRef p, int32_t from) {
+  if (p.length == 0) return 0;
+  for (int32_t pos = (from < 1 ? 1 : from) - 1; s.length - pos >= p.length; ++pos) {
+    if (s.text[pos] == 0) break;
+    if (std::memcmp(s.text + pos, p.text, p.length) == 0) return pos + 1;
+  }
+  return 0;
+}
+
+// Runs function `fn` on its arguments, which are on the OperandStack.
+void dispatch_builtin(Interpreter& in, int fn, int arguments) {
+  switch (fn) {
+    case Vfn:
+    case Vst:
+    case Pnt:
+      return;  // the argument stays as it is
+    case Chr:
+      push_char(in, uint8_t(trunc16(pop_number(in))));
+      return;
+    case Asc:
+      push_number(in, first_char(pop_string(in)));
+      return;
+    case Len:
+      push_number(in, pop_string(in).length);
+      return;
+    case Str:
+      push_string(in, pop_string(in));
+      return;
+    case Cap:
+      push_changed(in, pop_string(in),
+                   [](uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; });
+      return;
+    case Lwr:
+      push_changed(in, pop_string(in),
+                   [](uint8_t c) { return c >= 'A' && c <= 'Z' ? uint8_t(c + 32) : c; });
+      return;
+    case Rsp: {
+      const StringRef s = pop_string(in);
+      uint8_t* to = begin_text(in, s.length);
+      if (!to) return;
+      uint16_t n = 0;
+      for (uint16_t i = 0; i < s.length; ++i) {
+        if (s.text[i] != ' ') to[n++] = s.text[i];
+      }
+      finish_text(in, n);
+      return;
+    }
+    case Tsp: {
+      StringRef s = pop_string(in);
+      uint8_t* to = begin_text(in, s.length);
+      if (!to) return;
+      while (s.length > 0 && s.text[s.length - 1] == ' ') --s.length;
+      for (uint16_t i = 0; i < s.length; ++i) to[i] = s.text[i];
+      finish_text(in, s.length);
+      return;
+    }
+    case Sfl:
+      shuffle(in, pop_string(in));
+      return;
+    case Spc: {
+      int32_t n = trunc16(pop_number(in));
+      if (n < 0) n = 0;
+      if (uint32_t(in.expr.string_next) + uint32_t(n) >= in.expr.string_end) {
+        fault(in, Error::SSpace);
+        return;
+      }
+      std::memset(in.m.ds() + in.expr.string_next, ' ', std::size_t(n));
+      finish_text(in, uint16_t(n));
+      return;
+    }
+    case Aux: {
+      pop_number(in);
+      uint8_t c = 0;
+      if (in.m.port_in(0x3FD) & 1) c = in.m.port_in(0x3F8);
+      push_char(in, c);
+      return;
+    }
+    case Seg:
+    case Off: {
+      if (top_is_variable(in) && top_variable(in).kind() == VAR_BLOCK) {
+        const uint16_t block = top_variable(in).text();
+        drop_operand(in);
+        push_number(in, fn == Seg ? block : 16);
+        return;
+      }
+      const StringRef s = pop_string(in);
+      push_number(in, fn == Seg ? double(kDataSeg) : double(uint16_t(s.text - in.m.ds())));
+      return;
+    }
+    case Fiz:
+      push_number(in, file_size(in, pop_string(in)));
+      return;
+    case Dec: {
+      const int16_t d = trunc16(pop_number(in));
+      const float x = pop_number(in);
+      char text[kNumberTextMax];
+      const int n = format_decimals_to(text, x, d & 15, d == -1);
+      uint8_t* to = begin_text(in, uint32_t(n));
+      if (!to) return;
+      std::memcpy(to, text, std::size_t(n));
+      finish_text(in, uint16_t(n));
+      return;
+    }
+    case Wrd: {
+      const int16_t k = trunc16(pop_number(in));
+      const StringRef s = pop_string(in);
+      push_string(in, nth_word(s, k));
+      return;
+    }
+    case Bwa: {
+      const uint8_t u = first_char(pop_string(in));
+      const uint8_t s = first_char(pop_string(in));
+      push_char(in, uint8_t(s & u));
+      return;
+    }
+    case Swp: {
+      const StringRef p = pop_string(in);
+      const StringRef s = arguments == 2 ? pop_string(in) : last_answer(in);
+      // A pair needs two characters; a shorter one changes nothing.
+      const bool pair = p.length >= 2;
+      const uint8_t from = pair ? p.text[0] : 0, into = pair ? p.text[1] : 0;
+      push_changed(in, s, [=](uint8_t c) { return pair && c == from ? into : c; });
+      return;
+    }
+    case Ins: {
+      if (arguments == 3) {
+        const int32_t k = trunc16(pop_number(in));
+        const StringRef p = pop_string(in);
+        const StringRef s = pop_string(in);
+        push_number(in, find_text(s, p, k));
+      } else {
+        StringRef p = pop_string(in);
+        if (p.length > 1) p.length = 1;
+        push_number(in, find_text(last_answer(in), p, 1));
+      }
+      return;
+    }
+    default:
+      break;
+  }
+
+  // The functions of one number.
+  const float x = pop_number(in);
+  const double v = x;
+  double result = 0;
+  switch (fn) {
+    case Abs:
+      result = x < 0 ? -v : v;
+      break;
+    case Key:
+      result = read_key(in, x);
+      break;
+    case Rnd:
+      result = random_value(in, x);
+      break;
+    case Flo:
+      result = v;
+      break;
+    case Int:
+    case Fix:
+      result = trunc16(v);
+      break;
+    case Mem:
+      result = free_memory(in);
+      break;
+    case Sin:
+      result = std::sin(v * kRadiansPerDegree);
+      break;
+    case Cos:
+      result = std::cos(v * kRadiansPerDegree);
+      break;
+    case Atn:
+      result = std::atan(v) * kDegreesPerRadian;
+      break;
+    case Log:
+      result = std::log10(v);
+      break;
+    case Lne:
+      result = std::log(v);
+      break;
+    case Exp:
+      result = std::exp(v);
+      break;
+    case Sqr:
+      result = std::sqrt(v);
+      break;
+    case Sgn:
+      result = x > 0 ? 1 : x < 0 ? -1 : 0;
+      break;
+    case Pek: {
+      const uint16_t segment = uint16_t(trunc16(in.attempts()));
+      result = in.m.memory().read8(segment, uint16_t(trunc16(v)));
+      break;
+    }
+    case Inp:
+      result = in.m.port_in(uint16_t(trunc16(v)));
+      break;
+    case Tim:
+      result = double(in.answers.answer_ticks * 10 / 182);
+      break;
+    case Clk:
+      result = clock_value(in, x);
+      break;
+    case Xcr:
+      result = in.screen.cursor_col;
+      break;
+    case Ycr:
+      result = in.screen.cursor_row;
+      break;
+    case Xpx:
+      result = in.graphics.pen_x;
+      break;
+    case Ypx:
+      result = in.graphics.pen_y;
+      break;
+    case Mod:
+      result = in.screen.video_mode;
+      break;
+    default:
+      break;
+  }
+  push_number(in, result);
+}
+
+}  // namespace
+
+int scan_function_name(const uint8_t* text) {
+  if (text[3] != ' ' && text[3] != '(') return -1;
+  const uint8_t a = to_lower(text[0]), b = to_lower(text[1]), c = to_lower(text[2]);
+  if (a < 'a' || b < 'a' || c < 'a') return -1;
+  const uint32_t key = pack(a, b, c);
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    if (kKeys[i] == key) return int(i);
+  }
+  return -1;
+}
+
+double random_value(Interpreter& in, float x) {
+  uint32_t& seed = in.expr.seed;
+  seed = seed * kRandomMultiplier + 12345u;
+  if (seed == 0 || x == -1.0f) seed = kRandomMultiplier;
+  const uint32_t r = (seed >> 16) & 0x7FFF;
+  float u = float(double(r) / 32767.0);
+  u -= std::trunc(u);
+  if (x > 0) return trunc16(double(x) * double(u));
+  return u;
+}
+
+bool call_builtin(Interpreter& in) {
+  const uint8_t* line = in.line();
+  int fn = scan_function_name(line + in.cursor);
+  if (fn < 0) return false;
+  if (fn == Fix) fn = Int;
+  in.cursor = uint16_t(in.cursor + 3);
+  skip_blanks(in);
+  if (line[in.cursor] != '(') {
+    fault(in, Error::Parenthesis);
+    return false;
+  }
+  ++in.cursor;
+  const uint16_t depth = in.expr.depth;
+  // Reads one more argument; "expression error" when there is none.
+  auto argument = [&]() {
+    if (eval_expression(in)) return true;
+    fault(in, Error::Expression);
+    in.expr.depth = depth;
+    return false;
+  };
+  if (!argument()) return true;
+  int arguments = 1;
+  if (fn == Dec || fn == Wrd || fn == Bwa) {
+    if (line[in.cursor] == ',') ++in.cursor;
+    if (!argument()) return true;
+    arguments = 2;
+  } else if ((fn == Swp || fn == Ins) && line[in.cursor] == ',') {
+    ++in.cursor;
+    if (!argument()) return true;
+    arguments = 2;
+    if (fn == Ins) {
+      if (line[in.cursor] == ',') ++in.cursor;
+      if (!argument()) return true;
+      arguments = 3;
+    }
+  }
+  if (line[in.cursor] != ')') {
+    fault(in, Error::Parenthesis);
+    in.expr.depth = depth;
+    return true;
+  }
+  ++in.cursor;
+  dispatch_builtin(in, fn, arguments);
+  return true;
+}
+
+}  // namespace qz

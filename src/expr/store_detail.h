@@ -1,0 +1,165 @@
+// Byte-level access to the pools and the OperandStack, shared by the variable store, the
+// evaluator, the built-in functions and the statements of this directory.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "expr/variable_store.h"
+#include "interp/errors.h"
+#include "interp/interpreter.h"
+
+namespace qz::detail {
+
+inline uint16_t rd16(const uint8_t* p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
+inline void wr16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline float rdf(const uint8_t* p) {
+  float f;
+  std::memcpy(&f, p, sizeof f);
+  return f;
+}
+inline void wrf(uint8_t* p, float f) {
+  std::memcpy(p, &f, sizeof f);
+}
+
+// One OperandEntry: var, text, number, length, kind and a pad byte.
+struct Operand {
+  uint16_t var = 0;
+  uint16_t text = 0;
+  uint16_t number = 0;
+  int16_t length = 0;
+  uint8_t kind = 0;
+};
+
+inline uint8_t* operand_bytes(Interpreter& in, uint16_t index) {
+  return in.m.ds() + uint16_t(in.pools.operand_stack + index * kOperandEntrySize);
+}
+
+inline Operand read_operand(const uint8_t* p) {
+  Operand o;
+  o.var = rd16(p);
+  o.text = rd16(p + 2);
+  o.number = rd16(p + 4);
+  o.length = int16_t(rd16(p + 6));
+  o.kind = p[8];
+  return o;
+}
+
+// Reports an error of this subsystem and counts it.
+inline void fault(Interpreter& in, Error e) {
+  ++in.expr.reports;
+  report_error(in, e);
+}
+
+// Pushes a record; a full stack reports "expression error" and pushes nothing.
+inline bool push_operand(Interpreter& in, uint8_t kind, uint16_t var, uint16_t text,
+                         uint16_t number, uint16_t length) {
+  ExprState& st = in.expr;
+  if (st.depth >= kOperandSlots) {
+    fault(in, Error::Expression);
+    return false;
+  }
+  uint8_t* p = operand_bytes(in, st.depth++);
+  wr16(p, var);
+  wr16(p + 2, text);
+  wr16(p + 4, number);
+  wr16(p + 6, length);
+  p[8] = kind;
+  p[9] = 0;
+  return true;
+}
+
+inline bool push_variable(Interpreter& in, uint16_t entry) {
+  return push_operand(in, OPERAND_VARIABLE, entry, 0, 0, 0);
+}
+inline bool push_number_at(Interpreter& in, uint16_t slot) {
+  return push_operand(in, OPERAND_NUMBER, 0, 0, slot, 0);
+}
+inline bool push_text(Interpreter& in, uint16_t text, uint16_t length) {
+  return push_operand(in, OPERAND_STRING, 0, text, 0, length);
+}
+
+// Pops the top record (nothing when the stack is empty: a zero number record).
+inline Operand pop_operand(Interpreter& in) {
+  ExprState& st = in.expr;
+  if (st.depth == 0) {
+    Operand o;
+    o.kind = OPERAND_STRING;
+    return o;
+  }
+  return read_operand(operand_bytes(in, --st.depth));
+}
+
+inline const Operand peek_operand(Interpreter& in, uint16_t from_top) {
+  return read_operand(operand_bytes(in, uint16_t(in.expr.depth - 1 - from_top)));
+}
+
+inline uint16_t entry_offset(const Interpreter& in, uint16_t index) {
+  return uint16_t(in.pools.variable_table + index * kVariableEntrySize);
+}
+
+inline uint16_t number_slot(const Interpreter& in, uint16_t slot) {
+  return uint16_t(in.pools.number_pool + slot * 4);
+}
+
+// Takes the next number temporary. When it is the last usable slot, it is given back and
+// "rspace error" reported; the caller still uses it.
+inline uint16_t take_temp(Interpreter& in) {
+  ExprState& st = in.expr;
+  uint16_t slot = st.next_temp;
+  if (slot >= kUsableNumberEnd - 1) {
+    slot = kUsableNumberEnd - 1;
+    st.next_temp = slot;
+    fault(in, Error::RSpace);
+  } else {
+    st.next_temp = uint16_t(slot + 1);
+  }
+  return number_slot(in, slot);
+}
+
+// The current length of a text of at most `bound` characters: up to its NUL.
+inline uint16_t bounded_length(const uint8_t* text, uint16_t bound) {
+  const void* end = std::memchr(text, 0, bound);
+  return end ? uint16_t(static_cast<const uint8_t*>(end) - text) : bound;
+}
+
+// Where a StringPool text of `count` bytes (its NUL included) may go: the pool's end plus
+// its spare bytes limits the texts that are not checked against the end itself.
+inline bool string_room(const Interpreter& in, uint32_t count) {
+  return uint32_t(in.expr.string_next) + count <= uint32_t(in.expr.string_end) + kStringSpare;
+}
+
+// push_number without the call: the value as a single in the next number temporary.
+inline void push_number_inline(Interpreter& in, double value) {
+  const uint16_t slot = take_temp(in);
+  wrf(in.m.ds() + slot, float(value));
+  push_number_at(in, slot);
+}
+
+// pop_number with the two common cases inline: a number operand and a numeric variable.
+inline float pop_number_inline(Interpreter& in) {
+  ExprState& st = in.expr;
+  if (st.depth > 0) {
+    const uint8_t* ds = in.m.ds();
+    const uint8_t* p = ds + uint16_t(in.pools.operand_stack + (st.depth - 1) * kOperandEntrySize);
+    if (p[8] == OPERAND_NUMBER) {
+      --st.depth;
+      return rdf(ds + rd16(p + 4));
+    }
+    if (p[8] == OPERAND_VARIABLE) {
+      const uint8_t* e = ds + rd16(p);
+      if (e[7] == VAR_NUMBER || e[7] == VAR_ARRAY) {
+        --st.depth;
+        return rdf(ds + rd16(e + 8));
+      }
+    }
+  }
+  return pop_number(in);
+}
+
+}  // namespace qz::detail

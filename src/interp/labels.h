@@ -1,0 +1,67 @@
+// Labels, jumps, subroutine use and return, modules and links: the LabelTable and the
+// UseStack, both in the data segment, and the control state of the program file that runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace qz {
+
+struct Interpreter;
+
+inline constexpr uint16_t kLabelEntrySize = 10;    // 8 bytes of name, 16-bit offset
+inline constexpr uint16_t kLabelCapacity = 499;    // entries of all loaded files together
+inline constexpr uint16_t kTokenIndexLimit = 200;  // entries past this get no LabelToken
+inline constexpr uint16_t kUseFrameSize = 14;      // seven 16-bit fields
+inline constexpr uint16_t kUseFrames = 32;
+inline constexpr uint8_t kLabelToken = 0xFD;
+inline constexpr uint8_t kFillByte = 0xFB;
+// Label names keep up to 8 characters; a reference of up to this many characters also finds
+// a longer label that begins with it (lessons written for 6-character labels keep working).
+inline constexpr int kShortLabel = 6;
+
+// Where each program file's labels live and what U: saves. Entry numbers count from the
+// start of the LabelTable.
+struct FlowState {
+  uint16_t label_base = 0;  // first entry of the current file's section (tokens count here)
+  uint16_t table_end = 0;   // next free entry
+  uint16_t use_depth = 0;   // UseFrames in use
+  uint16_t a_line = 0;      // the most recent A: line of the current file (J:@a)
+  uint16_t p_line = 0;      // the most recent P: line of the current file (J:@-)
+  // The name the last scan read (lower case, or kLabelToken and the index byte) and
+  // where in the LineBuffer it began.
+  std::array<uint8_t, 9> name{};
+  uint16_t name_start = 0;
+  // Up to 10 characters after a U: label that is not found here: the label to start at
+  // in the module of that name.
+  std::array<uint8_t, 11> module_label{};
+  // Label offsets of the current file's LabelTokens written before the labels were last
+  // forgotten, by token index; tokens below this count always mean these.
+  std::vector<uint16_t> forgotten;
+  // `forgotten` of each caller of a module, innermost last.
+  std::vector<std::vector<uint16_t>> callers_forgotten;
+};
+
+// Does the label of a line (or table entry) answer to a reference? Both are NUL-ended
+// lower-case names of up to 8 characters (`label` may fill all 8 without a NUL).
+bool label_matches(const uint8_t* label, const uint8_t* reference);
+
+// Reads a label name or LabelToken at the line cursor into in.flow.name; false (cursor
+// unmoved) when neither stands there.
+bool scan_label_name(Interpreter& in);
+// The offset of the label in in.flow.name in the current file, or -1. Writes a LabelToken
+// over the name in the program text when allowed.
+int32_t find_label(Interpreter& in);
+// Empties the current file's section (P: option w). LabelTokens already written keep
+// reaching their labels.
+void forget_labels(Interpreter& in);
+// Empties the whole LabelTable (L:).
+void clear_labels(Interpreter& in);
+
+// The label search of a U: reached the end of the text: run the program file of that name.
+void load_module(Interpreter& in);
+// An E: label not found in a caller: look again in the caller now current.
+void resume_label_search(Interpreter& in);
+
+}  // namespace qz

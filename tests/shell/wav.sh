@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# --wav renders the speaker: S: notes and P j: port writes, with lengths from the clock and
+# pitches from the timer count (checked by counting zero crossings).
+set -euo pipefail
+qz=$(realpath "$1") qzpack=$(realpath "$2")
+command -v python3 > /dev/null || exit 77
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+lesson() { printf '%s\r\n' "$@" > lesson.txt; }
+
+# Checks a WAV file: FILE then "seconds:hz" for each part (hz 0 for silence).
+check() {
+  python3 - "$@" << 'PY'
+import struct, sys
+path, parts = sys.argv[1], sys.argv[2:]
+data = open(path, 'rb').read()
+assert data[:4] == b'RIFF' and data[8:16] == b'WAVEfmt ', 'not a WAV file'
+fmt, channels, rate, _, _, bits = struct.unpack('<HHIIHH', data[20:36])
+assert (fmt, channels, rate, bits) == (1, 1, 44100, 16), (fmt, channels, rate, bits)
+assert data[36:40] == b'data'
+n = struct.unpack('<I', data[40:44])[0] // 2
+samples = struct.unpack('<%dh' % n, data[44:44 + 2 * n])
+want = sum(float(p.split(':')[0]) for p in parts)
+assert abs(n / rate - want) < 0.002, 'length %.4f s, expected %.4f s' % (n / rate, want)
+at = 0
+for p in parts:
+    secs, hz = map(float, p.split(':'))
+    seg = samples[at:at + int(secs * rate)]
+    at += int(secs * rate)
+    if hz == 0:
+        assert all(s == 0 for s in seg), 'rest is not silent'
+        continue
+    crossings = sum(1 for a, b in zip(seg, seg[1:]) if (a > 0) != (b > 0))
+    got = crossings / 2 / secs
+    assert abs(got - hz) / hz < 0.01, 'pitch %.1f Hz, expected %.1f Hz' % (got, hz)
+PY
+}
+
+run() { "$qz" --headless --plain --wav "$1" lesson.txt > /dev/null; }
+
+# Three notes of 4 units (55 ms each): 119318/v Hz.
+lesson 'S:100,4;200;300'
+run notes.wav
+check notes.wav 0.22:1193.18 0.22:596.59 0.22:397.73
+
+# Values are taken modulo 2048; rests between repeated notes are silence; trailing
+# silence is not rendered.
+lesson 'S:*2(2148,2;0,3)' 'W:10'
+run repeat.wav
+check repeat.wav 0.11:1193.18 0.165:0 0.11:1193.18
+
+# The timer and speaker ports written directly: count 1193 (04A9h), speaker on for W:10
+# (18 ticks), then off.
+lesson 'Pj:67,182' 'Pj:66,169' 'Pj:66,4' 'Pj:97,3' 'W:10' 'Pj:97,0'
+run ports.wav
+check ports.wav 0.98865:1000.15
+
+# No sound at all: an empty WAV file.
+lesson 'T:quiet'
+run quiet.wav
+check quiet.wav
+
+# An unwritable WAV file is reported on standard error; the run itself is not affected.
+lesson 'S:100'
+if "$qz" --headless --plain --wav /nonexistent-dir/x.wav lesson.txt > out.txt 2> err.txt; then
+  grep -q "cannot write the WAV file '/nonexistent-dir/x.wav'" err.txt
+else
+  echo "qz failed"; exit 1
+fi
+echo ok
