@@ -38,8 +38,8 @@ void HeadlessHost::sleep_until(Machine& m, uint64_t us) {
   if (us <= now) return;
   uint64_t delta = us - now;
   timespec ts{time_t(delta / 1'000'000), long(delta % 1'000'000) * 1000};
-  while (nanosleep(&ts, &ts) != 0) {
-  }
+  // A signal cuts the sleep short; the machine then looks at why before waiting again.
+  nanosleep(&ts, nullptr);
 }
 
 WaitResult HeadlessHost::wait(Machine& m, std::optional<uint64_t> deadline_us, bool want_key) {

@@ -19,6 +19,7 @@
 
 #include "host/audio_out.h"
 #include "host/screen_dump.h"
+#include "host/stop_signals.h"
 #include "host/terminal_colors.h"
 #include "host/terminal_keys.h"
 #include "host/terminal_render.h"
@@ -153,12 +154,11 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
-constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT,
-                                              SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-// Signals that a parent may have set to be ignored (nohup, background jobs); left so.
-bool keeps_ignored(int sig) {
-  return sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT;
-}
+// SIGTERM, SIGHUP and SIGINT ask for a clean end of the run instead (stop_signals.h); these
+// end the process at once, after the terminal is restored.
+constexpr std::array<int, 6> kFatalSignals = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Signals that a parent may have set to be ignored (background jobs); left so.
+bool keeps_ignored(int sig) { return sig == SIGQUIT; }
 
 using SigAction = struct sigaction;
 
@@ -295,6 +295,8 @@ bool TerminalHost::start(std::string& error) {
   ::sigaction(SIGCONT, &sa, &old_cont_);
 
   g_term.wake_fd = wake_write_;
+  set_stop_wake_fd(wake_write_);
+  set_stop_last_resort(restore_for_exit);
   g_term.active = 1;
   active_ = true;
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_term.raw);
@@ -313,6 +315,8 @@ void TerminalHost::stop() {
   ::sigprocmask(SIG_BLOCK, &all, &old);
   g_term.active = 0;
   g_term.wake_fd = -1;
+  set_stop_wake_fd(-1);
+  set_stop_last_resort(nullptr);
   leave_modes();
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
     ::sigaction(kFatalSignals[i], &old_fatal_[i], nullptr);
@@ -484,6 +488,7 @@ WaitResult TerminalHost::wait(Machine& m, std::optional<uint64_t> deadline_us, b
     bool deadline_timer = deadline_us && timeout == int64_t(*deadline_us - now);
 
     bool ran_out = service(m, timeout);
+    m.check_stop();  // a stop asked for by a signal ends the run here, cleanly
     if (m.clock().is_virtual()) {
       // The virtual clock moves by the time really waited, and reaches the deadline
       // exactly when the wait for it ran out.

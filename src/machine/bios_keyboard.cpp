@@ -37,6 +37,7 @@ void Machine::keyboard_clear() {
 
 uint16_t Machine::keyboard_read() {
   for (;;) {
+    check_stop();
     if (host_) host_->poll(*this);
     if (auto key = keyboard_peek()) {
       uint16_t head = memory_.read16(kBiosDataSeg, bda::kKbdHead);
@@ -51,6 +52,7 @@ uint16_t Machine::keyboard_read() {
 
 bool Machine::keyboard_wait(uint64_t deadline_us, bool want_key) {
   for (;;) {
+    check_stop();
     if (host_) host_->poll(*this);
     if (keyboard_peek()) return true;
     if (clock_.now_micros() >= deadline_us) return false;

@@ -89,6 +89,13 @@ long Machine::dos_seek(int handle, long offset, int whence) {
   return pos < 0 ? -1 : long(pos);
 }
 
+bool Machine::dos_truncate(int handle) {
+  int fd = host_fd(files_, handle);
+  if (fd < 0) return false;
+  off_t pos = ::lseek(fd, 0, SEEK_CUR);
+  return pos >= 0 && ::ftruncate(fd, pos) == 0;
+}
+
 bool Machine::dos_close(int handle) {
   int fd = host_fd(files_, handle);
   if (fd < 0) return false;

@@ -50,6 +50,7 @@ uint32_t Machine::read_ticks() {
 
 void Machine::delay_until(uint64_t deadline_us) {
   for (;;) {
+    check_stop();
     if (host_) host_->poll(*this);
     uint64_t now = clock_.now_micros();
     if (now >= deadline_us) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -132,8 +133,14 @@ class Machine {
   void count_statement() {
     clock_.step_statement();
     if (statement_budget_ != 0 && --statement_budget_ == 0) dos_exit();
+    check_stop();
   }
   void set_statement_budget(uint64_t statements) { statement_budget_ = statements; }
+  // A flag raised from outside (a signal) that ends the run at the next statement or wait.
+  void set_stop_flag(const volatile std::sig_atomic_t* flag) { stop_flag_ = flag; }
+  void check_stop() {
+    if (stop_flag_ && *stop_flag_) dos_exit();
+  }
 
   // --- BIOS clock (1Ah) ---------------------------------------------------------------
   uint32_t read_ticks();
@@ -159,6 +166,8 @@ class Machine {
   long dos_write(int handle, const uint8_t* buffer, std::size_t count);
   long dos_seek(int handle, long offset, int whence);  // 0 start, 1 current, 2 end
   bool dos_close(int handle);
+  // Cuts the file at its current position (a write of zero bytes).
+  bool dos_truncate(int handle);
   bool dos_exists(std::string_view name);
   void set_printer_path(std::string path) { printer_path_ = std::move(path); }
 
@@ -183,6 +192,7 @@ class Machine {
   Host* host_ = nullptr;
   uint64_t video_version_ = 0;
   uint64_t statement_budget_ = 0;
+  const volatile std::sig_atomic_t* stop_flag_ = nullptr;
   // Characters drawn in graphics modes, for the screen dump and the terminal.
   std::array<uint8_t, 30 * 80> graphics_chars_{};
   // The ISA bus decodes 10 address bits, so every port aliases into these 1024.

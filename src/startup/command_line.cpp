@@ -15,6 +15,7 @@
 #include "host/headless_host.h"
 #include "host/key_script.h"
 #include "host/run_outputs.h"
+#include "host/stop_signals.h"
 #include "host/terminal_host.h"
 #include "host/wav_writer.h"
 #include "machine/machine.h"
@@ -195,6 +196,9 @@ int qz_main(int argc, char** argv) {
   RunOutputs outputs;
   std::string error;
   if (!outputs.open(o.transcript, o.screen_dump, error)) return option_error(error);
+
+  install_stop_signals();
+  machine->set_stop_flag(stop_request());
 
   std::unique_ptr<Host> host;
   if (front_end == FrontEnd::Tty) {
