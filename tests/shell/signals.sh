@@ -21,6 +21,16 @@ printf 'T:started\r\nK:"before"\r\nW:600\r\nT:never\r\n' > waiting.txt
 printf 'T:looping\r\nK:"before"\r\n*l C:i=i+1\r\nJ:l\r\n' > busy.txt
 "$qzpack" pack busy.txt -o BUSY.QZX
 
+# Waits for PID to end, killing it after SECONDS so a fault cannot hang the test; gives its
+# status.
+finish_within() {
+  ( sleep "$1"; kill -KILL "$2" 2>/dev/null ) &
+  local watchdog=$!
+  wait "$2"; local rc=$?
+  kill "$watchdog" 2>/dev/null; wait "$watchdog" 2>/dev/null
+  return $rc
+}
+
 # Background jobs of a script start with SIGINT ignored; this starts qz with it restored.
 run_qz() {
   exec python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' "$qz" "$@"
@@ -35,7 +45,7 @@ for case in "waiting TERM" "waiting HUP" "busy INT" "busy TERM"; do
   pid=$!
   if ! wait_for_file k.rec; then fail "$case: the run did not start"; kill -KILL $pid; continue; fi
   kill -"$sig" $pid
-  wait $pid; rc=$?
+  finish_within 10 $pid; rc=$?
   [ "$rc" = 0 ] || fail "$case: status $rc"
   [ "$(cat k.rec)" = $'before\r' ] || fail "$case: record file $(od -c k.rec | head -2)"
   grep -q "started\|looping" dump.txt || fail "$case: no screen dump"
@@ -49,7 +59,7 @@ run_qz --headless --clock real --screen-dump dump2.txt waiting > /dev/null 2>&1 
 pid=$!
 wait_for_file k.rec
 kill -STOP $pid; kill -TERM $pid; kill -TERM $pid; kill -CONT $pid
-wait $pid; rc=$?
+finish_within 10 $pid; rc=$?
 [ "$rc" = 143 ] || [ "$rc" = 0 ] || fail "second signal: status $rc"
 
 if [ "$fails" -ne 0 ]; then echo "$fails check(s) failed"; exit 1; fi
