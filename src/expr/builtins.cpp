@@ -93,13 +93,13 @@ uint8_t* begin_text(Interpreter& in, uint32_t length) {
     fault(in, Error::SSpace);
     return nullptr;
   }
-  return in.m.ds() + st.string_next;
+  return in.ds() + st.string_next;
 }
 
 // Ends a text begun with begin_text (or written within the spare room) and pushes it.
 void finish_text(Interpreter& in, uint16_t length) {
   ExprState& st = in.expr;
-  in.m.ds()[st.string_next + length] = 0;
+  in.ds()[st.string_next + length] = 0;
   const uint16_t at = st.string_next;
   st.string_next = uint16_t(st.string_next + length + 1);
   push_text(in, at, length);
@@ -112,7 +112,7 @@ void push_char(Interpreter& in, uint8_t c) {
     fault(in, Error::SSpace);
     return;
   }
-  in.m.ds()[in.expr.string_next] = c;
+  in.ds()[in.expr.string_next] = c;
   finish_text(in, 1);
 }
 
@@ -198,7 +198,7 @@ void shuffle(Interpreter& in, StringRef s) {
   if (in.expr.depth == 0 || peek_operand(in, 0).text != at) return;
   // The shuffled copy is the pushed result; each draw is a full call of rnd.
   drop_operand(in);
-  uint8_t* text = in.m.ds() + at;
+  uint8_t* text = in.ds() + at;
   for (uint16_t i = 0; i < s.length; ++i) {
     push_number(in, s.length);
     const float x = pop_number(in);
@@ -291,7 +291,7 @@ void dispatch_builtin(Interpreter& in, int fn, int arguments) {
         fault(in, Error::SSpace);
         return;
       }
-      std::memset(in.m.ds() + in.expr.string_next, ' ', std::size_t(n));
+      std::memset(in.ds() + in.expr.string_next, ' ', std::size_t(n));
       finish_text(in, uint16_t(n));
       return;
     }
@@ -311,7 +311,7 @@ void dispatch_builtin(Interpreter& in, int fn, int arguments) {
         return;
       }
       const StringRef s = pop_string(in);
-      push_number(in, fn == Seg ? double(kDataSeg) : double(uint16_t(s.text - in.m.ds())));
+      push_number(in, fn == Seg ? double(kDataSeg) : double(uint16_t(s.text - in.ds())));
       return;
     }
     case Fiz:

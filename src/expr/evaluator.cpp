@@ -33,7 +33,7 @@ bool system_value(Interpreter& in, uint8_t letter, int16_t& value) {
       value = 0;
       const uint16_t depth = in.flow.use_depth;
       if (depth > 0)
-        value = int16_t(rd16(in.m.ds() + ds::kUseStack + (depth - 1) * kUseFrameSize + 2));
+        value = int16_t(rd16(in.ds() + ds::kUseStack + (depth - 1) * kUseFrameSize + 2));
       return true;
     }
     case 'l':
@@ -61,10 +61,10 @@ bool eval_logic(Interpreter& in);
 // The entry of the variable whose one-letter name stands at the cursor, or 0 when the
 // cursor is elsewhere, the variable does not exist yet or the table is full (the full
 // lookup then decides).
-inline uint16_t known_one_letter_name(const Interpreter& in, const uint8_t* line) {
-  const uint8_t c = line[in.cursor] | 0x20;
+inline uint16_t known_one_letter_name(const Interpreter& in, const uint8_t* line, uint16_t at) {
+  const uint8_t c = line[at] | 0x20;
   if (c < 'a' || c > 'z') return 0;
-  const uint8_t next = line[in.cursor + 1];
+  const uint8_t next = line[at + 1];
   const uint8_t folded = next | 0x20;
   if ((folded >= 'a' && folded <= 'z') || (next >= '0' && next <= '9') || next == '$') return 0;
   if (in.expr.next_entry >= MAX_VARIABLES) return 0;
@@ -136,11 +136,11 @@ void parse_string_literal(Interpreter& in, const uint8_t* line) {
     return true;
   }
 
-  if (const uint16_t entry = known_one_letter_name(in, line)) {
+  if (const uint16_t entry = known_one_letter_name(in, line, in.cursor)) {
     // A one-letter name (never a function, never a token) of an existing variable.
     ++in.cursor;
     if (!push_variable(in, entry_offset(in, entry))) return false;
-    if (in.m.ds()[entry_offset(in, entry) + 7] != VAR_NUMBER && !apply_subscript(in)) {
+    if (in.ds()[entry_offset(in, entry) + 7] != VAR_NUMBER && !apply_subscript(in)) {
       in.expr.depth = depth;
       return false;
     }
@@ -216,7 +216,7 @@ void concatenate(Interpreter& in) {
     fault(in, Error::SSpace);
     return;
   }
-  uint8_t* to = in.m.ds() + st.string_next;
+  uint8_t* to = in.ds() + st.string_next;
   // Both parts lie below the free place, so forward copies keep them intact.
   for (uint16_t i = 0; i < left.length; ++i) to[i] = left.text[i];
   for (uint16_t i = 0; i < right.length; ++i) to[left.length + i] = right.text[i];
@@ -275,7 +275,7 @@ void apply_infix(Interpreter& in, Op op) {
     // compare_operands: the left operand decides between numbers and texts.
     const Operand left = peek_operand(in, 1);
     const bool numeric = left.kind == OPERAND_NUMBER ||
-                         (left.kind == OPERAND_VARIABLE && in.m.ds()[left.var + 7] != VAR_STRING);
+                         (left.kind == OPERAND_VARIABLE && in.ds()[left.var + 7] != VAR_STRING);
     bool result = false;
     if (numeric) {
       // Single values compared exactly.
@@ -388,7 +388,120 @@ bool eval_infix(Interpreter& in, int level) {
   }
 }
 
+// The commonest expressions, a numeric variable or a whole number, alone or with one
+// arithmetic or comparison operator and a second such operand, are read here with the
+// same effects as the recursive descent has on them (the same operand records, number
+// temporaries, cursor and error flag), without its calls.
+struct SimpleOperand {
+  uint16_t var = 0;  // the VariableEntry of a variable; 0 for a literal
+  float value = 0.0f;
+  uint16_t end = 0;  // the cursor after the operand and the blanks after it
+};
+
+// Reads a simple operand at `i`; false, with nothing changed, when anything else stands
+// there or the descent would do more than push it.
+inline bool simple_operand(const Interpreter& in, const uint8_t* line, uint16_t i,
+                           SimpleOperand& o) {
+  while (line[i] == ' ') ++i;
+  const uint8_t c = line[i];
+  const uint8_t* ds = in.ds();
+  if (is_digit(c)) {
+    const uint16_t start = i;
+    uint64_t whole = 0;
+    while (is_digit(line[i])) whole = whole * 10 + uint64_t(line[i++] - '0');
+    if (line[i] == '.' || line[i] == 'e' || line[i] == 'E' || i - start > 15) return false;
+    o.var = 0;
+    o.value = float(double(whole));
+  } else if (c == kVarToken) {
+    const uint8_t index_byte = line[i + 1];
+    const uint16_t index = uint16_t(index_byte - 32);
+    if (index_byte < 32 || index >= in.expr.next_entry) return false;
+    i = uint16_t(i + 2);
+    while (line[i] == kVarFill) ++i;
+    o.var = entry_offset(in, index);
+    if (ds[o.var + 7] != VAR_NUMBER) return false;
+  } else {
+    const uint16_t entry = known_one_letter_name(in, line, i);
+    if (entry == 0) return false;
+    o.var = entry_offset(in, entry);
+    if (ds[o.var + 7] != VAR_NUMBER) return false;
+    ++i;
+  }
+  while (line[i] == ' ') ++i;
+  o.end = i;
+  return true;
+}
+
+// Pushes a simple operand: a variable as a reference, a literal in a number temporary.
+inline void push_simple(Interpreter& in, const SimpleOperand& o) {
+  if (o.var != 0) {
+    push_variable(in, o.var);
+    return;
+  }
+  const uint16_t slot = take_temp(in);
+  wrf(in.ds() + slot, o.value);
+  push_number_at(in, slot);
+}
+
+inline float simple_value(const Interpreter& in, const SimpleOperand& o) {
+  return o.var != 0 ? rdf(in.ds() + rd16(in.ds() + o.var + 8)) : o.value;
+}
+
+// 1: read; 0: not a simple expression, nothing done.
+bool simple_expression(Interpreter& in) {
+  const uint8_t* line = in.line();
+  SimpleOperand left, right;
+  if (!simple_operand(in, line, in.cursor, left)) return false;
+  const Infix infix = infix_at(line + left.end);
+  const bool alone = infix.level == 0;
+  if (!alone) {
+    if (infix.op == Op::And || infix.op == Op::Or || infix.op == Op::Join || infix.op == Op::Rem)
+      return false;
+    if (!simple_operand(in, line, uint16_t(left.end + infix.length), right)) return false;
+    if (infix_at(line + right.end).level != 0) return false;
+  }
+  // Room for two records and three temporaries, so that no fault can arise.
+  ExprState& st = in.expr;
+  if (st.depth + 2 > kOperandSlots || st.next_temp + 3u >= kUsableNumberEnd - 1u) return false;
+  push_simple(in, left);
+  if (alone) {
+    in.cursor = left.end;
+    return true;
+  }
+  push_simple(in, right);
+  st.depth = uint16_t(st.depth - 2);
+  const float r = simple_value(in, right);
+  const float l = simple_value(in, left);
+  double result = 0.0;
+  switch (infix.op) {
+    // clang-format off
+    case Op::Eq: result = l == r; break;
+    case Op::Ne: result = l != r; break;
+    case Op::Lt: result = l < r; break;
+    case Op::Gt: result = l > r; break;
+    case Op::Le: result = l <= r; break;
+    case Op::Ge: result = l >= r; break;
+    case Op::Add: result = double(l) + double(r); break;
+    case Op::Sub: result = double(l) - double(r); break;
+    case Op::Mul: result = double(l) * double(r); break;
+    // clang-format on
+    case Op::Div:
+      if (r == 0.0f) {
+        in.error = true;  // no message; the quotient is 0
+      } else {
+        result = double(l) / double(r);
+      }
+      break;
+    default:
+      break;
+  }
+  push_number_inline(in, result);
+  in.cursor = right.end;
+  return true;
+}
+
 bool eval_logic(Interpreter& in) {
+  if (simple_expression(in)) return true;
   const uint16_t depth = in.expr.depth;
   if (eval_infix(in, 1)) return true;
   in.expr.depth = depth;

@@ -17,9 +17,49 @@ using namespace detail;
 
 namespace {
 
+// The VariableEntry of a numeric scalar named at the cursor by a one-letter name that
+// exists already or by a VarToken, with no subscript after it; 0 otherwise. Reading such
+// a target is only a push of its reference.
+uint16_t plain_scalar_target(Interpreter& in) {
+  const uint8_t* line = in.line();
+  const uint8_t* ds = in.ds();
+  const ExprState& st = in.expr;
+  uint16_t at = in.cursor;
+  uint16_t entry = 0;
+  const uint8_t c = line[at];
+  if (c == kVarToken) {
+    const uint8_t index_byte = line[at + 1];
+    if (index_byte < 32 || uint16_t(index_byte - 32) >= st.next_entry) return 0;
+    entry = uint16_t(index_byte - 32);
+    at = uint16_t(at + 2);
+    while (line[at] == kVarFill) ++at;
+  } else {
+    const uint8_t letter = c | 0x20;
+    if (letter < 'a' || letter > 'z' || st.next_entry >= MAX_VARIABLES) return 0;
+    const uint8_t next = line[at + 1];
+    const uint8_t folded = next | 0x20;
+    if ((folded >= 'a' && folded <= 'z') || (next >= '0' && next <= '9') || next == '$') return 0;
+    entry = st.one_letter[letter - 'a'];
+    if (entry == 0) return 0;
+    ++at;
+  }
+  const uint16_t offset = entry_offset(in, entry);
+  if (ds[offset + 7] != VAR_NUMBER) return 0;
+  uint16_t after = at;
+  while (line[after] == ' ') ++after;
+  if (line[after] == '(' || st.depth >= kOperandSlots) return 0;
+  in.cursor = at;
+  push_variable(in, offset);
+  return offset;
+}
+
 // Reads one assignment target; false (reported) when the statement ends.
 bool read_target(Interpreter& in) {
   ExprState& st = in.expr;
+  if (plain_scalar_target(in) != 0) {
+    skip_blanks(in);
+    return true;
+  }
   st.blank_extension = true;
   if (!lookup_variable(in, true)) {
     st.blank_extension = false;
@@ -47,7 +87,7 @@ void restore_scalar(Interpreter& in, VariableEntry e) {
   e.set_data(number_slot(in, slot));
   e.set_text(0);
   e.set_bound(0);
-  wrf(in.m.ds() + e.data(), 0.0f);
+  wrf(in.ds() + e.data(), 0.0f);
 }
 
 bool name_ends_in_dollar(VariableEntry e) {
@@ -86,7 +126,7 @@ bool dimension_item(Interpreter& in) {
   if (size > MAX_DIMENSION) return fail(Error::XSpace);
 
   RangeAllocator& heap = in.m.heap();
-  uint8_t* ds = in.m.ds();
+  uint8_t* ds = in.ds();
   if (name_ends_in_dollar(e)) {
     const uint32_t block = heap.allocate(uint32_t(size) + (in.mod_x ? 18 : 2));
     if (block == 0) return fail(Error::XSpace);
@@ -152,7 +192,7 @@ void dimension_statement(Interpreter& in) {
 void execute_statement(Interpreter& in) {
   // The text it builds runs as a further statement without a new line being fetched: it
   // counts as one for the clock, and a Ctrl-C typed during a loop of X: ends the run here.
-  in.m.clock().step_statement();
+  in.m.count_statement();
   key_ready(in);
   if (!eval_expression(in)) {
     report_error(in, Error::Expression);

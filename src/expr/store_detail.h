@@ -2,6 +2,7 @@
 // evaluator, the built-in functions and the statements of this directory.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -10,6 +11,9 @@
 #include "interp/interpreter.h"
 
 namespace qz::detail {
+
+// Records are stored as whole words in the machine's byte order, which is the emulated PC's.
+static_assert(std::endian::native == std::endian::little);
 
 inline uint16_t rd16(const uint8_t* p) {
   return uint16_t(p[0] | (p[1] << 8));
@@ -37,7 +41,7 @@ struct Operand {
 };
 
 inline uint8_t* operand_bytes(Interpreter& in, uint16_t index) {
-  return in.m.ds() + uint16_t(in.pools.operand_stack + index * kOperandEntrySize);
+  return in.ds() + uint16_t(in.pools.operand_stack + index * kOperandEntrySize);
 }
 
 inline Operand read_operand(const uint8_t* p) {
@@ -64,13 +68,14 @@ inline bool push_operand(Interpreter& in, uint8_t kind, uint16_t var, uint16_t t
     fault(in, Error::Expression);
     return false;
   }
+  // The record is put together here and stored in one piece: byte stores into the data
+  // segment would make the compiler read every piece of interpreter state again.
+  const uint64_t fields =
+      uint64_t(var) | uint64_t(text) << 16 | uint64_t(number) << 32 | uint64_t(length) << 48;
+  const uint16_t tail = kind;
   uint8_t* p = operand_bytes(in, st.depth++);
-  wr16(p, var);
-  wr16(p + 2, text);
-  wr16(p + 4, number);
-  wr16(p + 6, length);
-  p[8] = kind;
-  p[9] = 0;
+  std::memcpy(p, &fields, 8);
+  std::memcpy(p + 8, &tail, 2);
   return true;
 }
 
@@ -137,7 +142,7 @@ inline bool string_room(const Interpreter& in, uint32_t count) {
 // push_number without the call: the value as a single in the next number temporary.
 inline void push_number_inline(Interpreter& in, double value) {
   const uint16_t slot = take_temp(in);
-  wrf(in.m.ds() + slot, float(value));
+  wrf(in.ds() + slot, float(value));
   push_number_at(in, slot);
 }
 
@@ -145,7 +150,7 @@ inline void push_number_inline(Interpreter& in, double value) {
 inline float pop_number_inline(Interpreter& in) {
   ExprState& st = in.expr;
   if (st.depth > 0) {
-    const uint8_t* ds = in.m.ds();
+    const uint8_t* ds = in.ds();
     const uint8_t* p = ds + uint16_t(in.pools.operand_stack + (st.depth - 1) * kOperandEntrySize);
     if (p[8] == OPERAND_NUMBER) {
       --st.depth;

@@ -78,7 +78,7 @@ void allocate_pools(Interpreter& in) {
 }
 
 void init_variables(Interpreter& in) {
-  uint8_t* ds = in.m.ds();
+  uint8_t* ds = in.ds();
   std::memset(ds + in.pools.variable_table, 0, kVariableSlots * kVariableEntrySize);
   std::memset(ds + in.pools.number_pool, 0, kNumberSlots * 4);
 
@@ -108,7 +108,7 @@ void reset_scratch(Interpreter& in) {
 }
 
 VariableEntry variable_entry(Interpreter& in, uint16_t index) {
-  return VariableEntry(in.m.ds() + entry_offset(in, index));
+  return VariableEntry(in.ds() + entry_offset(in, index));
 }
 
 void release_variable_storage(Interpreter& in, VariableEntry e) {
@@ -163,7 +163,7 @@ bool lookup_variable(Interpreter& in, bool subscripts) {
     while (line[in.cursor] == kVarFill) ++in.cursor;
     uint16_t offset = entry_offset(in, index);
     if (!push_variable(in, offset)) return false;
-    if (subscripts && in.m.ds()[offset + 7] != VAR_NUMBER) return apply_subscript(in);
+    if (subscripts && in.ds()[offset + 7] != VAR_NUMBER) return apply_subscript(in);
     return true;
   }
 
@@ -186,7 +186,7 @@ bool lookup_variable(Interpreter& in, bool subscripts) {
     ++in.cursor;
   }
 
-  uint8_t* ds = in.m.ds();
+  uint8_t* ds = in.ds();
   uint16_t found = 0;
   if (length == 1) {
     found = st.one_letter[(key & 0xFF) - 'a'];
@@ -266,7 +266,7 @@ bool apply_subscript(Interpreter& in) {
 
   Operand ref = pop_operand(in);
   if (n < 0) n = 0;
-  uint8_t* ds = in.m.ds();
+  uint8_t* ds = in.ds();
   VariableEntry e(ds + ref.var);
   const int32_t bound = e.bound();
 
@@ -299,12 +299,12 @@ bool apply_subscript(Interpreter& in) {
 
 void push_number(Interpreter& in, double value) {
   uint16_t slot = take_temp(in);
-  wrf(in.m.ds() + slot, float(value));
+  wrf(in.ds() + slot, float(value));
   push_number_at(in, slot);
 }
 
 void push_string(Interpreter& in, StringRef s) {
-  const auto ds = reinterpret_cast<uintptr_t>(in.m.ds());
+  const auto ds = reinterpret_cast<uintptr_t>(in.ds());
   const auto text = reinterpret_cast<uintptr_t>(s.text);
   if (text >= ds && text + s.length <= ds + 0x10000) {
     push_text(in, uint16_t(text - ds), s.length);
@@ -316,7 +316,7 @@ void push_string(Interpreter& in, StringRef s) {
     fault(in, Error::SSpace);
     return;
   }
-  uint8_t* to = in.m.ds() + st.string_next;
+  uint8_t* to = in.ds() + st.string_next;
   if (s.length) std::memcpy(to, s.text, s.length);
   to[s.length] = 0;
   uint16_t at = st.string_next;
@@ -326,7 +326,7 @@ void push_string(Interpreter& in, StringRef s) {
 
 float pop_number(Interpreter& in) {
   Operand o = pop_operand(in);
-  const uint8_t* ds = in.m.ds();
+  const uint8_t* ds = in.ds();
   if (o.kind == OPERAND_NUMBER) return rdf(ds + o.number);
   const uint8_t* text;
   uint16_t length;
@@ -347,13 +347,13 @@ float pop_number(Interpreter& in) {
     length = uint16_t(o.length);
   }
   float value = text_to_number(in, text, length);
-  wrf(in.m.ds() + take_temp(in), value);
+  wrf(in.ds() + take_temp(in), value);
   return value;
 }
 
 StringRef pop_string(Interpreter& in) {
   Operand o = pop_operand(in);
-  uint8_t* ds = in.m.ds();
+  uint8_t* ds = in.ds();
   float value;
   if (o.kind == OPERAND_STRING) return {ds + o.text, uint16_t(o.length)};
   if (o.kind == OPERAND_VARIABLE) {
@@ -388,7 +388,7 @@ void assign_value(Interpreter& in) {
   ExprState& st = in.expr;
   if (st.depth < 2) return;
   const Operand target = read_operand(operand_bytes(in, 0));
-  uint8_t* ds = in.m.ds();
+  uint8_t* ds = in.ds();
   switch (target.kind) {
     case OPERAND_VARIABLE: {
       VariableEntry e(ds + target.var);
@@ -438,7 +438,7 @@ bool top_is_variable(Interpreter& in) {
 }
 
 VariableEntry top_variable(Interpreter& in) {
-  return VariableEntry(in.m.ds() + peek_operand(in, 0).var);
+  return VariableEntry(in.ds() + peek_operand(in, 0).var);
 }
 
 void drop_operand(Interpreter& in) {
@@ -446,7 +446,7 @@ void drop_operand(Interpreter& in) {
 }
 
 uint16_t string_variable_length(Interpreter& in, VariableEntry e) {
-  return bounded_length(in.m.ds() + e.text(), e.bound());
+  return bounded_length(in.ds() + e.text(), e.bound());
 }
 
 uint16_t string_space_next(const Interpreter& in) {

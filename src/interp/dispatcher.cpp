@@ -180,6 +180,8 @@ void run_line(Interpreter& in) {
 }
 
 void dispatch_loop(Interpreter& in) {
+  // The program text was put in place by the caller: nothing learned before holds.
+  in.lines.forget_all();
   for (;;) {
     in.reported_line.reset();
     in.no_patch = false;

@@ -11,6 +11,7 @@
 #include "expr/expr_state.h"
 #include "graphics/graphics_state.h"
 #include "interp/labels.h"
+#include "interp/line_cache.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -56,7 +57,7 @@ struct Pools {
 };
 
 struct Interpreter {
-  explicit Interpreter(Machine& machine) : m(machine) {}
+  explicit Interpreter(Machine& machine) : m(machine), ds_(machine.ds()) {}
 
   Machine& m;
 
@@ -66,6 +67,7 @@ struct Interpreter {
   bool memory_form = false;
   uint16_t text_segment = 0;  // the current ProgramText
   uint16_t text_length = 0;
+  LineCache lines;  // line ends of the program texts, learned as lines are fetched
 
   // --- line state ---------------------------------------------------------------------
   uint16_t current_offset = 0;
@@ -106,12 +108,24 @@ struct Interpreter {
   std::optional<std::array<uint8_t, 256>> key_table;  // key translation, once N:x made it
 
   // --- the data segment's fixed buffers -----------------------------------------------
-  uint8_t* line() { return m.ds() + ds::kLineBuffer; }
-  uint8_t* answer() { return m.ds() + ds::kAnswerBuffer; }
+  // The data segment, which stays where it is for the machine's life.
+  uint8_t* ds() const { return ds_; }
+  uint8_t* line() const { return ds_ + ds::kLineBuffer; }
+  uint8_t* answer() { return ds_ + ds::kAnswerBuffer; }
   uint8_t at_cursor() { return line()[cursor]; }
 
   // The reserved variable %a, value 0 of the NumberPool.
   float attempts() const;
+
+  // The program wrote a byte of memory: what was learned from a program text or the
+  // LabelTable there no longer holds.
+  void memory_written(uint16_t segment, uint16_t offset) {
+    lines.memory_written(linear_address(segment, offset));
+    ++flow.epoch;
+  }
+
+ private:
+  uint8_t* ds_;
 };
 
 // Delay units of clock time (the calibrated loops of the original timing).

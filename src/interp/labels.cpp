@@ -17,7 +17,7 @@ bool is_name_char(uint8_t c) {
 }
 
 uint8_t* entry_at(Interpreter& in, uint16_t index) {
-  return in.m.ds() + uint16_t(in.pools.label_table + index * kLabelEntrySize);
+  return in.ds() + uint16_t(in.pools.label_table + index * kLabelEntrySize);
 }
 
 uint16_t entry_offset(Interpreter& in, uint16_t index) {
@@ -77,8 +77,24 @@ int32_t find_label(Interpreter& in) {
     if (index >= f.table_end) return -1;
     return entry_offset(in, index);
   }
-  for (uint16_t i = f.label_base; i < f.table_end; ++i) {
-    if (!label_matches(entry_at(in, i), f.name.data())) continue;
+  uint64_t key;
+  std::memcpy(&key, f.name.data(), sizeof key);
+  FlowState::LastLookup& last = f.last_lookup;
+  int32_t found = -1;
+  if (last.valid && last.name == key && last.epoch == f.epoch && last.base == f.label_base &&
+      last.end == f.table_end) {
+    found = last.index;
+  } else {
+    for (uint16_t i = f.label_base; i < f.table_end; ++i) {
+      if (label_matches(entry_at(in, i), f.name.data())) {
+        found = i;
+        break;
+      }
+    }
+    last = {key, f.epoch, f.label_base, f.table_end, found, true};
+  }
+  if (found >= 0) {
+    const uint16_t i = uint16_t(found);
     const uint16_t relative = uint16_t(i - f.label_base);
     // Token numbers that stood for labels since forgotten are not given out again.
     if (!in.no_patch && f.name[1] != 0 && relative < kTokenIndexLimit &&
@@ -129,11 +145,13 @@ void forget_labels(Interpreter& in) {
     f.forgotten.push_back(entry_offset(in, i));
   }
   f.table_end = f.label_base;
+  ++f.epoch;
 }
 
 void clear_labels(Interpreter& in) {
   FlowState& f = in.flow;
   f.label_base = f.table_end = 0;
+  ++f.epoch;
   f.forgotten.clear();
   f.callers_forgotten.clear();
 }

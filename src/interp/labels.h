@@ -41,6 +41,20 @@ struct FlowState {
   std::vector<uint16_t> forgotten;
   // `forgotten` of each caller of a module, innermost last.
   std::vector<std::vector<uint16_t>> callers_forgotten;
+
+  // Moves on whenever entries of the table may change other than by a new entry at its
+  // end: a section forgotten or emptied, a module's section begun or left.
+  uint32_t epoch = 0;
+  // The last name looked up in the table and the entry it found, valid while the table
+  // is as it was then: a jump to a one-character label (never made a token) in a loop
+  // does not search the table each time.
+  struct LastLookup {
+    uint64_t name = 0;
+    uint32_t epoch = 0;
+    uint16_t base = 0, end = 0;
+    int32_t index = -1;  // -1: not found
+    bool valid = false;
+  } last_lookup;
 };
 
 // Does the label of a line (or table entry) answer to a reference? Both are NUL-ended

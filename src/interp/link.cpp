@@ -36,6 +36,7 @@ void link_statement(Interpreter& in) {
     report_error(in, Error::ProgramTooLong);
     exit_program(in);
   }
+  in.lines.forget_text(in.main_segment);
   in.text_segment = in.main_segment;
   in.text_length = uint16_t(length);
 
@@ -48,7 +49,7 @@ void link_statement(Interpreter& in) {
   // Every module block goes, once each: the running one and those of the callers.
   std::vector<uint16_t> blocks{running};
   for (uint16_t i = 0; i < f.use_depth; ++i) {
-    const uint8_t* frame = in.m.ds() + ds::kUseStack + i * kUseFrameSize;
+    const uint8_t* frame = in.ds() + ds::kUseStack + i * kUseFrameSize;
     blocks.push_back(uint16_t(frame[0] | (frame[1] << 8)));
   }
   std::vector<uint16_t> freed;
@@ -58,6 +59,7 @@ void link_statement(Interpreter& in) {
     for (uint16_t s : freed) seen = seen || s == segment;
     if (seen) continue;
     in.m.dos_free_block(segment);
+    in.lines.forget_text(segment);
     freed.push_back(segment);
   }
   f.use_depth = 0;

@@ -22,7 +22,7 @@ struct UseFrame {
 };
 
 uint8_t* frame_at(Interpreter& in, uint16_t index) {
-  return in.m.ds() + ds::kUseStack + index * kUseFrameSize;
+  return in.ds() + ds::kUseStack + index * kUseFrameSize;
 }
 
 void store_frame(Interpreter& in, uint16_t index, const UseFrame& f) {
@@ -81,10 +81,12 @@ void return_from_use(Interpreter& in, bool with_label) {
 
     // Leaving a module: its block and its labels go.
     in.m.dos_free_block(in.text_segment);
+    in.lines.forget_text(in.text_segment);
     in.text_segment = frame.segment;
     in.high_water = frame.high_water;
     f.table_end = f.label_base;
     f.label_base = frame.label_base;
+    ++f.epoch;
     if (!f.callers_forgotten.empty()) {
       f.forgotten = std::move(f.callers_forgotten.back());
       f.callers_forgotten.pop_back();
@@ -211,6 +213,7 @@ void load_module(Interpreter& in) {
     report_error(in, Error::File);
     exit_program(in);
   }
+  in.lines.forget_text(block);
   in.text_segment = block;
   in.text_length = uint16_t(length);
   in.next_offset = 0;
@@ -224,6 +227,7 @@ void load_module(Interpreter& in) {
     store_frame(in, top, frame);
   }
   f.label_base = f.table_end;
+  ++f.epoch;
   f.callers_forgotten.push_back(std::move(f.forgotten));
   f.forgotten.clear();
   in.high_water = 0;

@@ -47,9 +47,38 @@ std::string search_path(Machine& m, std::string_view name, std::string_view vari
   return std::string(name);
 }
 
+namespace {
+
+// Scans the line at `offset` of a text of `length` bytes: where its line end falls in the
+// LineBuffer and the offset of the next line.
+LineCache::Line scan_line(const uint8_t* text, uint32_t offset, uint32_t length) {
+  const uint32_t available = length - offset;
+  const uint32_t n = std::min<uint32_t>(ds::kLineBufferSize, available);
+  const uint8_t* line = text + offset;
+  uint32_t end = 0;
+  while (end < n && line[end] >= 32) ++end;
+  uint32_t next;
+  if (end == ds::kLineBufferSize) {
+    // Longer than a line can be: keep the first 257 characters and skip the rest of the
+    // line in the text, so the next line starts where the author's next line starts.
+    next = end;
+    while (next < available && line[next] >= 32) ++next;
+    if (next < available) ++next;
+    --end;
+  } else {
+    // The byte after a line end is always skipped (the line feed of a CR LF pair), and so
+    // is every further control byte, so empty lines vanish.
+    next = end + 2;
+  }
+  while (next < available && line[next] < 32) ++next;
+  return {uint16_t(end), uint16_t(std::min<uint32_t>(offset + next, length))};
+}
+
+}  // namespace
+
 void fetch_line(Interpreter& in) {
   in.current_offset = in.next_offset;
-  uint32_t offset = in.current_offset;
+  const uint32_t offset = in.current_offset;
   if (offset >= in.text_length) {
     in.end_of_program = true;
     return;
@@ -57,31 +86,23 @@ void fetch_line(Interpreter& in) {
   in.cursor = 0;
   uint8_t* buf = in.line();
   const uint8_t* text = in.m.memory().data() + linear_address(in.text_segment, 0);
+  LineCache::Line* lines = in.lines.table(in.text_segment, in.text_length);
+  LineCache::Line& known = lines[offset];
+  if (known.next == 0) known = scan_line(text, offset, in.text_length);
+  // The line and its two terminating zeros; what follows them in the LineBuffer is never
+  // scanned. Short lines go in whole 16-byte pieces (the text block is followed by more
+  // memory, and the pieces stay inside the LineBuffer).
+  const uint32_t end = known.end;
   const uint32_t available = in.text_length - offset;
-  const uint32_t n = std::min<uint32_t>(ds::kLineBufferSize, available);
-  std::memcpy(buf, text + offset, n);
-  // The end of the text ends the last line, so nothing after the text is ever read.
-  std::memset(buf + n, 0, ds::kLineBufferSize + 1 - n);
-
-  uint32_t end = 0;
-  while (end < n && buf[end] >= 32) ++end;
-  uint32_t next;
-  if (end == ds::kLineBufferSize) {
-    // Longer than a line can be: keep the first 257 characters and skip the rest of the
-    // line in the text, so the next line starts where the author's next line starts.
-    buf[end - 1] = 0;
-    next = end;
-    while (next < available && text[offset + next] >= 32) ++next;
-    if (next < available) ++next;
+  if (end + 2 <= 240 && end + 2 <= available) {
+    for (uint32_t i = 0; i < end + 2; i += 16) std::memcpy(buf + i, text + offset + i, 16);
   } else {
-    buf[end] = 0;
-    if (end + 1 <= ds::kLineBufferSize) buf[end + 1] = 0;
-    // The byte after a line end is always skipped (the line feed of a CR LF pair), and so
-    // is every further control byte, so empty lines vanish.
-    next = end + 2;
+    std::memcpy(buf, text + offset, std::min<uint32_t>(end, available));
   }
-  while (next < available && text[offset + next] < 32) ++next;
-  in.next_offset = uint16_t(std::min<uint32_t>(offset + next, in.text_length));
+  buf[end] = 0;
+  buf[end + 1] = 0;
+  buf[ds::kLineBufferSize] = 0;
+  in.next_offset = known.next;
 }
 
 }  // namespace qz

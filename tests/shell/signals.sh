@@ -24,11 +24,10 @@ printf 'T:looping\r\nK:"before"\r\n*l C:i=i+1\r\nJ:l\r\n' > busy.txt
 # Waits for PID to end, killing it after SECONDS so a fault cannot hang the test; gives its
 # status.
 finish_within() {
-  ( sleep "$1"; kill -KILL "$2" 2>/dev/null ) &
-  local watchdog=$!
-  wait "$2"; local rc=$?
-  kill "$watchdog" 2>/dev/null; wait "$watchdog" 2>/dev/null
-  return $rc
+  local tries=$(($1 * 20))
+  while [ "$tries" -gt 0 ] && kill -0 "$2" 2>/dev/null; do sleep 0.05; tries=$((tries - 1)); done
+  kill -KILL "$2" 2>/dev/null
+  wait "$2"
 }
 
 # Background jobs of a script start with SIGINT ignored; this starts qz with it restored.
