@@ -6,25 +6,7 @@
 namespace qz {
 namespace {
 
-// Runs a program (lines joined with CR LF) to its end and gives the non-empty screen rows
-// joined with "|".
-std::string run(std::initializer_list<std::string_view> lines, std::string keys = "") {
-  std::string text;
-  for (auto l : lines) text += std::string(l) + "\r\n";
-  test::Rig rig(text, std::move(keys));
-  try {
-    dispatch_loop(rig.in);
-  } catch (const RunEnded&) {
-  }
-  std::string out;
-  for (int r = 0; r < 25; ++r) {
-    std::string row = rig.row(r);
-    if (row.empty()) continue;
-    if (!out.empty()) out += "|";
-    out += row;
-  }
-  return out;
-}
+using test::run;
 
 TEST(Dispatcher, DecodesLettersModifiersAndConditions) {
   struct Case {

@@ -12,37 +12,10 @@
 namespace qz {
 namespace {
 
-std::string join(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (auto l : lines) text.append(l).append("\r\n");
-  return text;
-}
+using test::join;
+using test::run;
+using test::screen;
 
-// Runs the rig's program to its end.
-void run(test::Rig& rig) {
-  try {
-    dispatch_loop(rig.in);
-  } catch (const RunEnded&) {
-  }
-}
-
-// The non-empty screen rows joined with "|".
-std::string screen(const test::Rig& rig) {
-  std::string out;
-  for (int r = 0; r < 25; ++r) {
-    std::string row = rig.row(r);
-    if (row.empty()) continue;
-    if (!out.empty()) out += "|";
-    out += row;
-  }
-  return out;
-}
-
-std::string run(std::initializer_list<std::string_view> lines, std::string keys = "") {
-  test::Rig rig(join(lines), std::move(keys));
-  run(rig);
-  return screen(rig);
-}
 
 uint8_t text_byte(test::Rig& rig, uint16_t offset) {
   return rig.machine->memory().read8(rig.in.text_segment, offset);
@@ -215,22 +188,7 @@ TEST(Uses, AnAnonymousUseDoesNotLeaveAUseInProgress) {
             "or press any other key to go on.|in|back");
 }
 
-// A scrambled program file in the working directory for the length of a test.
-class ModuleFile {
- public:
-  ModuleFile(std::string name, std::initializer_list<std::string_view> lines)
-      : name_(std::move(name)) {
-    std::string text = join(lines);
-    std::vector<uint8_t> bytes(text.begin(), text.end());
-    scramble_text(bytes);
-    std::ofstream(name_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-  ~ModuleFile() { std::remove(name_.c_str()); }
-
- private:
-  std::string name_;
-};
+using ModuleFile = test::ProgramFile;
 
 TEST(Uses, ModuleBlocksAreFreedByEAndByL) {
   ModuleFile module("lfmodule.QZX", {"T:in the module", "*local E:"});

@@ -16,52 +16,16 @@
 namespace qz {
 namespace {
 
-std::string join(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (auto l : lines) text.append(l).append("\r\n");
-  return text;
-}
-
-void run(test::Rig& rig) {
-  rig.machine->set_statement_budget(100'000);  // a run that goes wrong still ends
-  try {
-    dispatch_loop(rig.in);
-  } catch (const RunEnded&) {
-  }
-}
-
-std::string screen(const test::Rig& rig) {
-  std::string out;
-  for (int r = 0; r < 25; ++r) {
-    std::string row = rig.row(r);
-    if (row.empty()) continue;
-    if (!out.empty()) out += "|";
-    out += row;
-  }
-  return out;
-}
+using test::join;
+using test::run;
+using test::screen;
 
 std::string text_of(test::Rig& rig) {
   const uint8_t* p = rig.machine->memory().data() + linear_address(rig.in.text_segment, 0);
   return std::string(reinterpret_cast<const char*>(p), rig.in.text_length);
 }
 
-// A scrambled program file in the working directory for the length of a test.
-class ProgramFile {
- public:
-  ProgramFile(std::string name, std::initializer_list<std::string_view> lines)
-      : name_(std::move(name)) {
-    std::string text = join(lines);
-    std::vector<uint8_t> bytes(text.begin(), text.end());
-    scramble_text(bytes);
-    std::ofstream(name_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-  ~ProgramFile() { std::remove(name_.c_str()); }
-
- private:
-  std::string name_;
-};
+using test::ProgramFile;
 
 TEST(LineCache, LinkedProgramsWithLinesAtTheSameOffsets) {
   // Both files start with lines of other lengths at offset 0, 9, ...: each link must read

@@ -1,14 +1,20 @@
 // Shared helpers for unit tests: a machine and an interpreter over a program given as text.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/headless_host.h"
+#include "interp/dispatcher.h"
 #include "interp/interpreter.h"
 #include "machine/machine.h"
+#include "startup/scramble.h"
 #include "startup/startup.h"
 
 namespace qz::test {
@@ -43,6 +49,60 @@ struct Rig {
   std::unique_ptr<Machine> machine;
   std::unique_ptr<HeadlessHost> host;
   Interpreter in;
+};
+
+// Program lines joined with CR LF.
+inline std::string join(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (auto l : lines) text.append(l).append("\r\n");
+  return text;
+}
+
+// Runs the rig's program to its end; a run that goes wrong still ends, by its budget.
+inline void run(Rig& rig) {
+  rig.machine->set_statement_budget(100'000);
+  try {
+    dispatch_loop(rig.in);
+  } catch (const RunEnded&) {
+  }
+}
+
+// The non-empty rows of the shown screen joined with "|".
+inline std::string screen(const Rig& rig) {
+  std::string out;
+  for (int r = 0; r < 25; ++r) {
+    std::string row = rig.row(r);
+    if (row.empty()) continue;
+    if (!out.empty()) out += "|";
+    out += row;
+  }
+  return out;
+}
+
+// Runs a program given as lines, with a key script, and gives its screen.
+inline std::string run(std::initializer_list<std::string_view> lines, std::string keys = "") {
+  Rig rig(join(lines), std::move(keys));
+  run(rig);
+  return screen(rig);
+}
+
+// A scrambled program file in the working directory for the length of a test.
+class ProgramFile {
+ public:
+  ProgramFile(std::string name, std::initializer_list<std::string_view> lines)
+      : name_(std::move(name)) {
+    std::string text = join(lines);
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    scramble_text(bytes);
+    std::ofstream(name_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  ~ProgramFile() { std::remove(name_.c_str()); }
+  ProgramFile(const ProgramFile&) = delete;
+  ProgramFile& operator=(const ProgramFile&) = delete;
+
+ private:
+  std::string name_;
 };
 
 }  // namespace qz::test
