@@ -208,6 +208,9 @@ int qz_main(int argc, char** argv) {
       front_end = FrontEnd::Headless;
     }
   }
+  if (host && !keys.empty()) {
+    std::fputs("qz: the key script is typed only in headless runs (--headless); ignored\n", stderr);
+  }
   if (!host) host = std::make_unique<HeadlessHost>(*machine, HeadlessOptions{std::move(keys)});
 
   host->outputs = &outputs;
