@@ -201,15 +201,15 @@ int qz_main(int argc, char** argv) {
   machine->set_stop_flag(stop_request());
 
   std::unique_ptr<Host> host;
+  if (front_end == FrontEnd::Tty && !keys.empty()) {
+    std::fputs("qz: the key script is typed only in headless runs (--headless); ignored\n", stderr);
+  }
   if (front_end == FrontEnd::Tty) {
     host = make_terminal_host(*machine, error);
     if (!host) {
       std::fprintf(stderr, "qz: %s; running headless\n", error.c_str());
       front_end = FrontEnd::Headless;
     }
-  }
-  if (host && !keys.empty()) {
-    std::fputs("qz: the key script is typed only in headless runs (--headless); ignored\n", stderr);
   }
   if (!host) host = std::make_unique<HeadlessHost>(*machine, HeadlessOptions{std::move(keys)});
 
