@@ -208,7 +208,6 @@ int qz_main(int argc, char** argv) {
     host = make_terminal_host(*machine, error);
     if (!host) {
       std::fprintf(stderr, "qz: %s; running headless\n", error.c_str());
-      front_end = FrontEnd::Headless;
     }
   }
   if (!host) host = std::make_unique<HeadlessHost>(*machine, HeadlessOptions{std::move(keys)});

@@ -48,7 +48,6 @@ uint32_t block_text_length(Machine& m, uint16_t segment, uint32_t limit) {
 }
 
 void init_interpreter(Interpreter& in) {
-  in.m.memory().read8(kRomSeg, kModelByteOffset);  // the timing units are fixed, whatever the model
   allocate_pools(in);
   std::memset(in.answer(), 0, 257);
   init_variables(in);
