@@ -5,6 +5,7 @@
 
 #include "expr/builtins.h"
 #include "expr/number_format.h"
+#include "expr/simple_expression.h"
 #include "expr/store_detail.h"
 #include "expr/variable_store.h"
 #include "interp/dispatcher.h"
@@ -388,54 +389,12 @@ bool eval_infix(Interpreter& in, int level) {
   }
 }
 
-// The commonest expressions, a numeric variable or a whole number, alone or with one
-// arithmetic or comparison operator and a second such operand, are read here with the
-// same effects as the recursive descent has on them (the same operand records, number
-// temporaries, cursor and error flag), without its calls.
-struct SimpleOperand {
-  uint16_t var = 0;  // the VariableEntry of a variable; 0 for a literal
-  float value = 0.0f;
-  uint16_t end = 0;  // the cursor after the operand and the blanks after it
-};
-
-// Reads a simple operand at `i`; false, with nothing changed, when anything else stands
-// there or the descent would do more than push it.
-inline bool simple_operand(const Interpreter& in, const uint8_t* line, uint16_t i,
-                           SimpleOperand& o) {
-  while (line[i] == ' ') ++i;
-  const uint8_t c = line[i];
-  const uint8_t* ds = in.ds();
-  if (is_digit(c)) {
-    const uint16_t start = i;
-    uint64_t whole = 0;
-    while (is_digit(line[i])) whole = whole * 10 + uint64_t(line[i++] - '0');
-    if (line[i] == '.' || line[i] == 'e' || line[i] == 'E' || i - start > 15) return false;
-    o.var = 0;
-    o.value = float(double(whole));
-  } else if (c == kVarToken) {
-    const uint8_t index_byte = line[i + 1];
-    const uint16_t index = uint16_t(index_byte - 32);
-    if (index_byte < 32 || index >= in.expr.next_entry) return false;
-    i = uint16_t(i + 2);
-    while (line[i] == kVarFill) ++i;
-    o.var = entry_offset(in, index);
-    if (ds[o.var + 7] != VAR_NUMBER) return false;
-  } else {
-    const uint16_t entry = known_one_letter_name(in, line, i);
-    if (entry == 0) return false;
-    o.var = entry_offset(in, entry);
-    if (ds[o.var + 7] != VAR_NUMBER) return false;
-    ++i;
-  }
-  while (line[i] == ' ') ++i;
-  o.end = i;
-  return true;
-}
-
-// Pushes a simple operand: a variable as a reference, a literal in a number temporary.
-inline void push_simple(Interpreter& in, const SimpleOperand& o) {
-  if (o.var != 0) {
-    push_variable(in, o.var);
+// A simple expression (see evaluator.h) is read with the same effects as the recursive
+// descent has on it (the same operand records, number temporaries, cursor and error flag),
+// without its calls.
+inline void push_simple(Interpreter& in, const SimpleOperand& o, uint16_t var) {
+  if (var != 0) {
+    push_variable(in, var);
     return;
   }
   const uint16_t slot = take_temp(in);
@@ -443,60 +402,22 @@ inline void push_simple(Interpreter& in, const SimpleOperand& o) {
   push_number_at(in, slot);
 }
 
-inline float simple_value(const Interpreter& in, const SimpleOperand& o) {
-  return o.var != 0 ? rdf(in.ds() + rd16(in.ds() + o.var + 8)) : o.value;
-}
-
 // 1: read; 0: not a simple expression, nothing done.
 bool simple_expression(Interpreter& in) {
-  const uint8_t* line = in.line();
-  SimpleOperand left, right;
-  if (!simple_operand(in, line, in.cursor, left)) return false;
-  const Infix infix = infix_at(line + left.end);
-  const bool alone = infix.level == 0;
-  if (!alone) {
-    if (infix.op == Op::And || infix.op == Op::Or || infix.op == Op::Join || infix.op == Op::Rem)
-      return false;
-    if (!simple_operand(in, line, uint16_t(left.end + infix.length), right)) return false;
-    if (infix_at(line + right.end).level != 0) return false;
-  }
+  SimpleExpression e;
+  uint16_t vars[2];
+  if (!decode_simple_expression(in.line(), in.cursor, e) || !resolve_simple_expression(in, e, vars))
+    return false;
   // Room for two records and three temporaries, so that no fault can arise.
   ExprState& st = in.expr;
   if (st.depth + 2 > kOperandSlots || st.next_temp + 3u >= kUsableNumberEnd - 1u) return false;
-  push_simple(in, left);
-  if (alone) {
-    in.cursor = left.end;
-    return true;
+  push_simple(in, e.left, vars[0]);
+  if (e.op != SimpleOp::None) {
+    push_simple(in, e.right, vars[1]);
+    st.depth = uint16_t(st.depth - 2);
+    push_number_inline(in, simple_expression_value(in, e, vars));
   }
-  push_simple(in, right);
-  st.depth = uint16_t(st.depth - 2);
-  const float r = simple_value(in, right);
-  const float l = simple_value(in, left);
-  double result = 0.0;
-  switch (infix.op) {
-    // clang-format off
-    case Op::Eq: result = l == r; break;
-    case Op::Ne: result = l != r; break;
-    case Op::Lt: result = l < r; break;
-    case Op::Gt: result = l > r; break;
-    case Op::Le: result = l <= r; break;
-    case Op::Ge: result = l >= r; break;
-    case Op::Add: result = double(l) + double(r); break;
-    case Op::Sub: result = double(l) - double(r); break;
-    case Op::Mul: result = double(l) * double(r); break;
-    // clang-format on
-    case Op::Div:
-      if (r == 0.0f) {
-        in.error = true;  // no message; the quotient is 0
-      } else {
-        result = double(l) / double(r);
-      }
-      break;
-    default:
-      break;
-  }
-  push_number_inline(in, result);
-  in.cursor = right.end;
+  in.cursor = e.end;
   return true;
 }
 
@@ -532,6 +453,79 @@ int16_t eval_int(Interpreter& in) {
 std::optional<float> eval_number(Interpreter& in) {
   if (!eval_expression(in)) return std::nullopt;
   return pop_number_inline(in);
+}
+
+uint16_t decode_simple_name(const uint8_t* line, uint16_t at, SimpleOperand& o) {
+  const uint8_t c = line[at];
+  if (c == kVarToken) {
+    const uint8_t index_byte = line[at + 1];
+    if (index_byte < 32) return 0;
+    o.kind = SimpleOperand::Token;
+    o.index = uint8_t(index_byte - 32);
+    at = uint16_t(at + 2);
+    while (line[at] == kVarFill) ++at;
+    return at;
+  }
+  // A one-letter name: a letter that no name character or "$" follows (such names never
+  // become VarTokens).
+  const uint8_t letter = c | 0x20;
+  if (letter < 'a' || letter > 'z') return 0;
+  const uint8_t next = line[at + 1];
+  const uint8_t folded = next | 0x20;
+  if ((folded >= 'a' && folded <= 'z') || (next >= '0' && next <= '9') || next == '$') return 0;
+  o.kind = SimpleOperand::Letter;
+  o.index = uint8_t(letter - 'a');
+  return uint16_t(at + 1);
+}
+
+namespace {
+
+// One operand and the blanks around it; the position after them, 0 when no simple operand
+// stands there.
+uint16_t decode_simple_operand(const uint8_t* line, uint16_t i, SimpleOperand& o) {
+  while (line[i] == ' ') ++i;
+  if (is_digit(line[i])) {
+    // Whole numbers only: the value is exact without the library.
+    const uint16_t start = i;
+    uint64_t whole = 0;
+    while (is_digit(line[i])) whole = whole * 10 + uint64_t(line[i++] - '0');
+    if (line[i] == '.' || line[i] == 'e' || line[i] == 'E' || i - start > 15) return 0;
+    o.kind = SimpleOperand::Literal;
+    o.value = float(double(whole));
+  } else {
+    i = decode_simple_name(line, i, o);
+    if (i == 0) return 0;
+  }
+  while (line[i] == ' ') ++i;
+  return i;
+}
+
+}  // namespace
+
+// The operators of simple expressions, by Op.
+constexpr SimpleOp kSimpleOps[] = {SimpleOp::None, SimpleOp::None, SimpleOp::Eq,   SimpleOp::Ne,
+                                   SimpleOp::Lt,   SimpleOp::Gt,   SimpleOp::Le,   SimpleOp::Ge,
+                                   SimpleOp::Add,  SimpleOp::Sub,  SimpleOp::None, SimpleOp::Mul,
+                                   SimpleOp::Div,  SimpleOp::None};
+static_assert(uint8_t(Op::Rem) == 13 && uint8_t(Op::Join) == 10 && uint8_t(Op::Mul) == 11);
+
+bool decode_simple_expression(const uint8_t* line, uint16_t at, SimpleExpression& e) {
+  const uint16_t left_end = decode_simple_operand(line, at, e.left);
+  if (left_end == 0) return false;
+  const Infix infix = infix_at(line + left_end);
+  if (infix.level == 0) {
+    e.op = SimpleOp::None;
+    e.end = left_end;
+    return true;
+  }
+  if (infix.op == Op::And || infix.op == Op::Or || infix.op == Op::Join || infix.op == Op::Rem)
+    return false;
+  const uint16_t right_end =
+      decode_simple_operand(line, uint16_t(left_end + infix.length), e.right);
+  if (right_end == 0 || infix_at(line + right_end).level != 0) return false;
+  e.op = kSimpleOps[uint8_t(infix.op)];
+  e.end = right_end;
+  return true;
 }
 
 }  // namespace qz

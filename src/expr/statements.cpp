@@ -4,6 +4,7 @@
 
 #include "console/keyboard.h"
 #include "expr/evaluator.h"
+#include "expr/simple_expression.h"
 #include "expr/store_detail.h"
 #include "expr/variable_store.h"
 #include "interp/dispatcher.h"
@@ -22,32 +23,14 @@ namespace {
 // a target is only a push of its reference.
 uint16_t plain_scalar_target(Interpreter& in) {
   const uint8_t* line = in.line();
-  const uint8_t* ds = in.ds();
-  const ExprState& st = in.expr;
-  uint16_t at = in.cursor;
-  uint16_t entry = 0;
-  const uint8_t c = line[at];
-  if (c == kVarToken) {
-    const uint8_t index_byte = line[at + 1];
-    if (index_byte < 32 || uint16_t(index_byte - 32) >= st.next_entry) return 0;
-    entry = uint16_t(index_byte - 32);
-    at = uint16_t(at + 2);
-    while (line[at] == kVarFill) ++at;
-  } else {
-    const uint8_t letter = c | 0x20;
-    if (letter < 'a' || letter > 'z' || st.next_entry >= MAX_VARIABLES) return 0;
-    const uint8_t next = line[at + 1];
-    const uint8_t folded = next | 0x20;
-    if ((folded >= 'a' && folded <= 'z') || (next >= '0' && next <= '9') || next == '$') return 0;
-    entry = st.one_letter[letter - 'a'];
-    if (entry == 0) return 0;
-    ++at;
-  }
-  const uint16_t offset = entry_offset(in, entry);
-  if (ds[offset + 7] != VAR_NUMBER) return 0;
+  SimpleOperand name;
+  const uint16_t at = decode_simple_name(line, in.cursor, name);
+  if (at == 0) return 0;
+  const uint16_t offset = resolve_simple_operand(in, name);
+  if (offset == 0) return 0;
   uint16_t after = at;
   while (line[after] == ' ') ++after;
-  if (line[after] == '(' || st.depth >= kOperandSlots) return 0;
+  if (line[after] == '(' || in.expr.depth >= kOperandSlots) return 0;
   in.cursor = at;
   push_variable(in, offset);
   return offset;

@@ -68,6 +68,7 @@ struct Interpreter {
   uint16_t text_segment = 0;  // the current ProgramText
   uint16_t text_length = 0;
   LineCache lines;  // line ends of the program texts, learned as lines are fetched
+  LineCache::Line* fetched_line = nullptr;  // the entry of the line fetched last, if any
 
   // --- line state ---------------------------------------------------------------------
   uint16_t current_offset = 0;

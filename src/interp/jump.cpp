@@ -68,6 +68,10 @@ void jump_statement(Interpreter& in) {
     jump_done(in);
     return;
   }
+  jump_to_scanned_label(in);
+}
+
+void jump_to_scanned_label(Interpreter& in) {
   const int32_t offset = find_label(in);
   if (offset >= 0) {
     in.next_offset = uint16_t(offset);

@@ -27,6 +27,7 @@ LineCache::Line* LineCache::switch_text(uint16_t segment, uint16_t length) {
   if (!t.lines || t.length != length) {
     t.length = length;
     t.lines = std::make_unique<Line[]>(std::size_t(length) + 1);
+    t.decoded.clear();
   }
   current_ = &t;
   return t.lines.get();

@@ -85,13 +85,14 @@ void Machine::port_out(uint16_t port, uint8_t value) {
   }
 }
 
-uint8_t Machine::port_in(uint16_t port) const { return ports_[port & 0x3FF]; }
+uint8_t Machine::port_in(uint16_t port) const {
+  return ports_[port & 0x3FF];
+}
 
 bool Machine::dos_input_status() {
   if (host_) host_->poll(*this);
-  auto key = keyboard_peek();
-  if (!key) return false;
-  if ((*key & 0xFF) == 3) {
+  if (!key_waiting()) return false;
+  if ((*keyboard_peek() & 0xFF) == 3) {
     // DOS acts on a pending Ctrl-C: it shows ^C and ends the program.
     keyboard_clear();
     dos_console_out("^C\n");

@@ -99,8 +99,8 @@ class Machine {
   CursorInfo video_get_cursor(uint8_t page) const;
   void video_set_page(uint8_t page);
   // Scroll the window of the shown page up (06h) or down (07h); lines 0 clears it.
-  void video_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
-                    uint8_t bottom, uint8_t right);
+  void video_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                    uint8_t right);
   // Write a character and attribute at the page's cursor, `count` times (09h).
   void video_write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count);
 
@@ -120,6 +120,12 @@ class Machine {
   // Puts a (scan code << 8 | character) word into the buffer; false when it is full.
   bool keyboard_push(uint16_t word);
   std::optional<uint16_t> keyboard_peek() const;
+  // A key is in the buffer (head and tail differ).
+  bool key_waiting() const {
+    const uint8_t* area = memory_.data() + (uint32_t(kBiosDataSeg) << 4);
+    return (area[bda::kKbdHead] | area[bda::kKbdHead + 1] << 8) !=
+           (area[bda::kKbdTail] | area[bda::kKbdTail + 1] << 8);
+  }
   // Waits for a key (sleeping, never spinning) and takes it from the buffer. When no key
   // can ever come (a used-up key script), the run ends.
   uint16_t keyboard_read();

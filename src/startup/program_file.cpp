@@ -78,6 +78,7 @@ LineCache::Line scan_line(const uint8_t* text, uint32_t offset, uint32_t length)
 
 void fetch_line(Interpreter& in) {
   in.current_offset = in.next_offset;
+  in.fetched_line = nullptr;
   const uint32_t offset = in.current_offset;
   if (offset >= in.text_length) {
     in.end_of_program = true;
@@ -103,6 +104,7 @@ void fetch_line(Interpreter& in) {
   buf[end + 1] = 0;
   buf[ds::kLineBufferSize] = 0;
   in.next_offset = known.next;
+  in.fetched_line = &known;
 }
 
 }  // namespace qz

@@ -1,0 +1,79 @@
+// Running simple expressions (see expr/evaluator.h): what their names stand for is looked
+// up each time they run, so a decoded expression never outlives its variables.
+#pragma once
+
+#include <cstdint>
+
+#include "expr/evaluator.h"
+#include "expr/store_detail.h"
+
+namespace qz {
+
+// The VariableEntry offset of a named operand when it is an existing numeric scalar, as
+// the evaluator would find it now; 0 otherwise (and for a literal).
+[[gnu::always_inline]] inline uint16_t resolve_simple_operand(const Interpreter& in,
+                                                              const SimpleOperand& o) {
+  const ExprState& st = in.expr;
+  uint16_t entry;
+  if (o.kind == SimpleOperand::Letter) {
+    // With the table full, the general lookup decides what a name does.
+    if (st.next_entry >= MAX_VARIABLES) return 0;
+    entry = st.one_letter[o.index];
+    if (entry == 0) return 0;
+  } else if (o.kind == SimpleOperand::Token) {
+    entry = o.index;
+    if (entry >= st.next_entry) return 0;
+  } else {
+    return 0;
+  }
+  const uint16_t offset = detail::entry_offset(in, entry);
+  return in.ds()[offset + 7] == VAR_NUMBER ? offset : 0;
+}
+
+// The entries of both operands (0 for a literal); false when a name does not stand for
+// an existing numeric scalar.
+[[gnu::always_inline]] inline bool resolve_simple_expression(const Interpreter& in,
+                                                             const SimpleExpression& e,
+                                                             uint16_t vars[2]) {
+  vars[0] = resolve_simple_operand(in, e.left);
+  if (vars[0] == 0 && e.left.kind != SimpleOperand::Literal) return false;
+  if (e.op == SimpleOp::None) return true;
+  vars[1] = resolve_simple_operand(in, e.right);
+  return vars[1] != 0 || e.right.kind == SimpleOperand::Literal;
+}
+
+// The value of a resolved expression as the evaluator computes it: singles read, the
+// result in double (a quotient by zero sets the error flag and gives 0).
+[[gnu::always_inline]] inline double simple_expression_value(Interpreter& in,
+                                                             const SimpleExpression& e,
+                                                             const uint16_t vars[2]) {
+  using detail::rd16;
+  using detail::rdf;
+  const uint8_t* ds = in.ds();
+  const float l = vars[0] != 0 ? rdf(ds + rd16(ds + vars[0] + 8)) : e.left.value;
+  if (e.op == SimpleOp::None) return l;
+  const float r = vars[1] != 0 ? rdf(ds + rd16(ds + vars[1] + 8)) : e.right.value;
+  switch (e.op) {
+    // clang-format off
+    case SimpleOp::Eq: return l == r;
+    case SimpleOp::Ne: return l != r;
+    case SimpleOp::Lt: return l < r;
+    case SimpleOp::Gt: return l > r;
+    case SimpleOp::Le: return l <= r;
+    case SimpleOp::Ge: return l >= r;
+    case SimpleOp::Add: return double(l) + double(r);
+    case SimpleOp::Sub: return double(l) - double(r);
+    case SimpleOp::Mul: return double(l) * double(r);
+    // clang-format on
+    case SimpleOp::Div:
+      if (r == 0.0f) {
+        in.error = true;  // no message; the quotient is 0
+        return 0.0;
+      }
+      return double(l) / double(r);
+    default:
+      return 0.0;
+  }
+}
+
+}  // namespace qz

@@ -1,0 +1,63 @@
+// Lines of the commonest shapes decoded once: an optional label, then C: assigning a simple
+// expression to a numeric variable or J: to a named label, each with an optional simple
+// condition and no modifiers. A decoded line runs without its text being read again; it
+// keeps a copy of the text it was read from and is used only while the line still reads
+// the same, and only while the variables it names are what the general path would find.
+// Everything else, and every line at a moment its decoded form does not cover (a search
+// under way, a label line passed for the first time, a name that does not exist yet), runs
+// through the general path.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "expr/evaluator.h"
+#include "interp/labels.h"
+
+namespace qz {
+
+struct Interpreter;
+
+struct DecodedLine {
+  // Lines of up to this many characters are decoded; longer ones always take the general
+  // path.
+  static constexpr uint16_t kMaxText = 40;
+  enum Kind : uint8_t { General, Compute, Jump };
+  enum Label : uint8_t { NoLabel, NamedLabel, AnonymousLabel };
+
+  uint16_t length = 0;                       // characters of the line
+  std::array<uint8_t, kMaxText + 8> text{};  // the line as decoded (zero padded)
+  Kind kind = General;
+  Label label = NoLabel;
+  bool has_condition = false;
+  std::array<uint8_t, 9> label_name{};  // the line's own label, lower case
+  SimpleExpression condition;
+  // C: the target and the value.
+  SimpleOperand target;
+  SimpleExpression value;
+  // J: the name as the label scan leaves it, where it began and the cursor after it.
+  std::array<uint8_t, 9> jump_name{};
+  uint16_t name_start = 0;
+  uint16_t after_name = 0;
+  // The offset the jump went to, while the LabelTable stays as it was then.
+  bool jump_known = false;
+  uint16_t jump_target = 0;
+  uint32_t jump_epoch = 0;
+  uint16_t jump_base = 0, jump_end = 0;
+};
+
+// Reads the line of `length` characters in the LineBuffer into `d` (kind General when it
+// has none of the decoded shapes).
+void decode_line(const uint8_t* line, uint16_t length, DecodedLine& d);
+
+// Are the `length` characters at `line` the text `d` was decoded from? Reads up to 8
+// bytes past them.
+bool same_text(const DecodedLine& d, const uint8_t* line, uint16_t length);
+
+// Runs the fetched line of `length` characters from its decoded form `d` (decoding it
+// again first when the text is not the one `d` was read from); false, with nothing done,
+// when the general path must run it. The caller makes sure no search or wait for a P: or M:
+// is under way.
+bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length);
+
+}  // namespace qz
