@@ -1,9 +1,13 @@
 // Fuzz target: a program text and a key script run headless under a statement budget.
-// Input: the program, then optionally a zero byte and a key script.
+// Input: the program, then optionally a zero byte and a key script. Each input runs twice,
+// with and without decoded lines: both runs must leave the same screen and BIOS data and
+// run the same number of statements.
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +31,38 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// What a run leaves behind that both ways of running lines must agree on.
+struct Outcome {
+  std::vector<uint8_t> memory;  // the BIOS data area and the video memory
+  uint64_t micros = 0;          // the virtual clock: one step per statement run
+};
+
+Outcome run_once(std::string_view program, const std::vector<qz::ScriptKey>& keys,
+                 bool decoded_lines) {
+  qz::Machine m(qz::ClockMode::Virtual);
+  qz::HeadlessHost host(m, {keys});
+  m.set_host(&host);
+  m.set_printer_path("/dev/null");
+  m.set_statement_budget(kStatementBudget);
+  for (std::size_t i = 0; i < program.size(); ++i) {
+    m.memory().write8(uint16_t(kSourceSegment + i / 16), uint16_t(i % 16), uint8_t(program[i]));
+  }
+  m.memory().write8(uint16_t(kSourceSegment + program.size() / 16), uint16_t(program.size() % 16),
+                    0);
+  // The memory form: segment, offset and length of a text that ends with a zero byte.
+  qz::StartOptions options;
+  options.decoded_lines = decoded_lines;
+  qz::run_interpreter(m, {std::to_string(kSourceSegment), "0", std::to_string(program.size() + 1)},
+                      options);
+  m.set_host(nullptr);
+  Outcome out;
+  const uint8_t* mem = m.memory().data();
+  out.memory.assign(mem + 0x400, mem + 0x500);
+  out.memory.insert(out.memory.end(), mem + 0xA0000, mem + 0xC0000);
+  out.micros = m.clock().now_micros();
+  return out;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string_view program = input.substr(0, input.find('\0'));
@@ -34,21 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       program.size() < input.size() ? input.substr(program.size() + 1) : std::string_view();
   if (program.empty() || program.size() >= 32000) return 0;
 
-  qz::Machine m(qz::ClockMode::Virtual);
   std::string error;
-  auto keys = qz::parse_key_script(keys_text, error);
-  qz::HeadlessHost host(m, {keys ? *keys : std::vector<qz::ScriptKey>{}});
-  m.set_host(&host);
-  m.set_printer_path("/dev/null");
-  m.set_statement_budget(kStatementBudget);
-  for (std::size_t i = 0; i < program.size(); ++i) {
-    m.memory().write8(uint16_t(kSourceSegment + i / 16), uint16_t(i % 16), uint8_t(program[i]));
+  auto parsed = qz::parse_key_script(keys_text, error);
+  const std::vector<qz::ScriptKey> keys = parsed ? *parsed : std::vector<qz::ScriptKey>{};
+  const Outcome decoded = run_once(program, keys, true);
+  const Outcome general = run_once(program, keys, false);
+  if (decoded.micros != general.micros || decoded.memory != general.memory) {
+    std::fprintf(stderr, "decoded lines ran otherwise than the general path (%llu / %llu us)\n",
+                 static_cast<unsigned long long>(decoded.micros),
+                 static_cast<unsigned long long>(general.micros));
+    std::abort();
   }
-  m.memory().write8(uint16_t(kSourceSegment + program.size() / 16),
-                    uint16_t(program.size() % 16), 0);
-  // The memory form: segment, offset and length of a text that ends with a zero byte.
-  qz::run_interpreter(m, {std::to_string(kSourceSegment), "0",
-                          std::to_string(program.size() + 1)});
-  m.set_host(nullptr);
   return 0;
 }

@@ -193,8 +193,8 @@ void dispatch_loop(Interpreter& in) {
     }
     // A line of the commonest shapes runs from its decoded form, unless a search or a wait
     // for P: or M: is under way.
-    if (in.search == SearchKind::None && !in.waiting_for_p && !in.waiting_for_m &&
-        in.fetched_line &&
+    if (in.decoded_lines && in.search == SearchKind::None && !in.waiting_for_p &&
+        !in.waiting_for_m && in.fetched_line &&
         run_decoded_line(in, in.lines.decoded(*in.fetched_line), in.fetched_line->end)) {
       continue;
     }

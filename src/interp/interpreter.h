@@ -69,6 +69,7 @@ struct Interpreter {
   uint16_t text_length = 0;
   LineCache lines;  // line ends of the program texts, learned as lines are fetched
   LineCache::Line* fetched_line = nullptr;  // the entry of the line fetched last, if any
+  bool decoded_lines = true;  // lines of the common shapes run from their decoded form
 
   // --- line state ---------------------------------------------------------------------
   uint16_t current_offset = 0;

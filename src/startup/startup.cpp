@@ -69,6 +69,7 @@ namespace {
 void start_and_run(Machine& m, const std::vector<std::string>& args,
                    const StartOptions& options) {
   Interpreter in(m);
+  in.decoded_lines = options.decoded_lines;
   const bool memory_form = args.size() >= 3 && !args[0].empty() && args[0][0] >= '0' &&
                            args[0][0] <= '9' && !options.plain;
 

@@ -14,6 +14,9 @@ struct Interpreter;
 struct StartOptions {
   // The program file is named exactly and is plain text (LF-only line ends read as CR LF).
   bool plain = false;
+  // Off: every line runs through the general path, never from its decoded form (tests and
+  // the fuzzer compare the two).
+  bool decoded_lines = true;
 };
 
 // Runs the interpreter with `args`, the DOS command line after the interpreter's name, to
