@@ -19,6 +19,7 @@ void HeadlessHost::type_next(Machine& m, uint64_t now_us) {
   m.keyboard_push(keys_[next_].word);
   ++next_;
   last_typed_us_ = now_us;
+  m.set_host_polls(next_due().has_value());
 }
 
 void HeadlessHost::poll(Machine& m) {
@@ -27,6 +28,8 @@ void HeadlessHost::poll(Machine& m) {
     if (m.clock().now_micros() < *due) break;
     type_next(m, *due);
   }
+  // Between waits, only a timed key has to be looked after.
+  m.set_host_polls(next_due().has_value());
 }
 
 void HeadlessHost::sleep_until(Machine& m, uint64_t us) {

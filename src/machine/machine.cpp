@@ -89,9 +89,11 @@ uint8_t Machine::port_in(uint16_t port) const {
   return ports_[port & 0x3FF];
 }
 
-bool Machine::dos_input_status() {
-  if (host_) host_->poll(*this);
-  if (!key_waiting()) return false;
+void Machine::poll_host() {
+  host_->poll(*this);
+}
+
+bool Machine::dos_break_check() {
   if ((*keyboard_peek() & 0xFF) == 3) {
     // DOS acts on a pending Ctrl-C: it shows ^C and ends the program.
     keyboard_clear();

@@ -79,7 +79,13 @@ class Machine {
   Clock& clock() { return clock_; }
   const Clock& clock() const { return clock_; }
   DosNames& names() { return names_; }
-  void set_host(Host* host) { host_ = host; }
+  void set_host(Host* host) {
+    host_ = host;
+    host_polls_ = true;
+  }
+  // Whether the front end has anything to do when polled between waits (a headless run
+  // with no timed key ahead has not); the key checks of running statements skip it then.
+  void set_host_polls(bool polls) { host_polls_ = polls; }
   Host* host() const { return host_; }
 
   // --- the data segment -------------------------------------------------------------
@@ -157,13 +163,20 @@ class Machine {
   // --- DOS (21h) ----------------------------------------------------------------------
   // Input status (0Bh): a key is waiting. A Ctrl-C at the head of the buffer ends the
   // program, as DOS does when it checks for a break.
-  bool dos_input_status();
+  bool dos_input_status() {
+    if (host_ && host_polls_) poll_host();
+    return key_waiting() && dos_break_check();
+  }
   void dos_printer_out(uint8_t c);
   DosDate dos_date() const;
   std::optional<std::string> dos_getenv(std::string_view name) const;
   // Text on DOS standard output (not the screen).
   void dos_console_out(std::string_view text);
   [[noreturn]] void dos_exit();
+  // The front end's poll (out of line: Host is not complete here).
+  void poll_host();
+  // A key waits: DOS's break check on it; true unless it ends the run.
+  bool dos_break_check();
 
   // Files: handles are small numbers; -1 on failure.
   int dos_open(std::string_view name, int access);  // access 0 read, 1 write, 2 both
@@ -196,6 +209,7 @@ class Machine {
   RangeAllocator heap_;
   RangeAllocator blocks_;
   Host* host_ = nullptr;
+  bool host_polls_ = true;
   uint64_t video_version_ = 0;
   uint64_t statement_budget_ = 0;
   const volatile std::sig_atomic_t* stop_flag_ = nullptr;
