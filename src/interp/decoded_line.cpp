@@ -120,7 +120,8 @@ void decode_line(const uint8_t* line, uint16_t length, DecodedLine& d) {
 bool same_text(const DecodedLine& d, const uint8_t* line, uint16_t length) {
   if (d.length != length || length == 0) return false;
   if (length > DecodedLine::kMaxText) return true;  // never decoded: nothing to compare
-  // Eight bytes at a time; the LineBuffer and the copy both have room past the end.
+  // Eight bytes at a time; the text (inside memory, as the caller makes sure) and the copy
+  // both have room past the end.
   const uint8_t* a = d.text.data();
   uint16_t i = 0;
   for (; i + 8 <= length; i += 8) {
