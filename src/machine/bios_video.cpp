@@ -2,6 +2,7 @@
 // keep their cells in video memory at B800h; graphics modes keep only a shadow of the
 // characters drawn (pixels are drawn by the graphics layer).
 #include <algorithm>
+#include <cstring>
 
 #include "machine/machine.h"
 
@@ -14,13 +15,29 @@ struct ModeInfo {
 
 ModeInfo mode_info(uint8_t mode) {
   switch (mode) {
-    case 0: case 1: return {40, 25, 16};
-    case 2: case 3: case 7: return {80, 25, 16};
-    case 4: case 5: case 13: case 19: return {40, 25, 8};
-    case 6: case 14: return {80, 25, 8};
-    case 15: case 16: return {80, 25, 14};
-    case 17: case 18: return {80, 30, 16};
-    default: return {80, 25, 16};
+    case 0:
+    case 1:
+      return {40, 25, 16};
+    case 2:
+    case 3:
+    case 7:
+      return {80, 25, 16};
+    case 4:
+    case 5:
+    case 13:
+    case 19:
+      return {40, 25, 8};
+    case 6:
+    case 14:
+      return {80, 25, 8};
+    case 15:
+    case 16:
+      return {80, 25, 14};
+    case 17:
+    case 18:
+      return {80, 30, 16};
+    default:
+      return {80, 25, 16};
   }
 }
 
@@ -79,13 +96,15 @@ void Machine::video_set_page(uint8_t page) {
 }
 
 void Machine::text_fill(uint8_t page, int top, int left, int bottom, int right, uint8_t attr) {
+  const bool text = video_is_text();
   for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) {
-      if (video_is_text()) {
-        memory_.write16(kTextSeg, text_offset(page, r, c), uint16_t(attr << 8 | ' '));
-      } else {
-        graphics_chars_[r * 80 + c] = 0;
-      }
+    if (!text) {
+      std::memset(&graphics_chars_[r * 80 + left], 0, std::size_t(right - left + 1));
+      continue;
+    }
+    const uint16_t start = text_offset(page, r, left);
+    for (int c = 0; c <= right - left; ++c) {
+      memory_.write16(kTextSeg, uint16_t(start + 2 * c), uint16_t(attr << 8 | ' '));
     }
   }
 }
@@ -102,14 +121,15 @@ void Machine::video_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, ui
     ++video_version_;
     return;
   }
+  // A row's cells from l to r lie side by side: each row moves as one block.
+  const bool text = video_is_text();
+  const std::size_t width = std::size_t(r - l + 1);
   auto move_row = [&](int to, int from) {
-    for (int c = l; c <= r; ++c) {
-      if (video_is_text()) {
-        memory_.write16(kTextSeg, text_offset(page, to, c),
-                        memory_.read16(kTextSeg, text_offset(page, from, c)));
-      } else {
-        graphics_chars_[to * 80 + c] = graphics_chars_[from * 80 + c];
-      }
+    if (text) {
+      memory_.copy(kTextSeg, text_offset(page, to, l), kTextSeg, text_offset(page, from, l),
+                   width * 2);
+    } else {
+      std::memmove(&graphics_chars_[to * 80 + l], &graphics_chars_[from * 80 + l], width);
     }
   };
   if (up) {

@@ -1,6 +1,7 @@
 #include "machine/memory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -32,7 +33,15 @@ void Memory::load_rom(uint16_t off, std::span<const uint8_t> bytes) {
 
 void Memory::copy(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg, uint16_t src_off,
                   std::size_t count) {
-  // Forward, one byte at a time, so overlapping moves behave as the machine's own.
+  // Within both segments, below the ROM and apart (or the destination first): one move.
+  const uint32_t to = linear_address(dst_seg, dst_off), from = linear_address(src_seg, src_off);
+  if (dst_off + count <= 0x10000 && src_off + count <= 0x10000 &&
+      to + count <= (uint32_t(kRomSeg) << 4) && from + count <= kMemorySize &&
+      (to <= from || to >= from + count)) {
+    std::memmove(bytes_.get() + to, bytes_.get() + from, count);
+    return;
+  }
+  // Otherwise forward, one byte at a time, so overlapping moves behave as the machine's own.
   for (std::size_t i = 0; i < count; ++i) {
     write8(dst_seg, uint16_t(dst_off + i), read8(src_seg, uint16_t(src_off + i)));
   }
