@@ -1,7 +1,10 @@
+#include "machine/machine.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "machine/fonts.h"
-#include "machine/machine.h"
 #include "machine/range_allocator.h"
 
 namespace qz {
@@ -16,6 +19,37 @@ TEST(Memory, AddressesWrapAtOneMegabyteAndRomIgnoresWrites) {
   EXPECT_EQ(mem.read8(0x1000, 0x0000), 0x12);
   mem.write8(kRomSeg, 0x100, 0x77);
   EXPECT_EQ(mem.read8(kRomSeg, 0x100), 0);
+}
+
+TEST(Memory, CopiesMoveForwardByteByByte) {
+  // Each case: the source "abcdef" at 2000:0010 (or at the end of its segment), then a copy;
+  // what the destination reads afterwards.
+  struct Case {
+    const char* name;
+    uint16_t dst_seg, dst_off, src_seg, src_off;
+    std::size_t count;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"apart", 0x3000, 0x0000, 0x2000, 0x0010, 6, "abcdef"},
+      {"overlapping, destination first", 0x2000, 0x000E, 0x2000, 0x0010, 6, "abcdef"},
+      // The destination after the source: the first bytes repeat, as a string move does.
+      {"overlapping, destination after", 0x2000, 0x0012, 0x2000, 0x0010, 6, "ababab"},
+      {"source wraps in its segment", 0x3000, 0x0000, 0x2000, 0xFFFE, 4, "abcd"},
+      {"destination in ROM", kRomSeg, 0x0200, 0x2000, 0x0010, 6, "\0\0\0\0\0\0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Memory mem;
+    const char* source = "abcdef";
+    for (uint16_t i = 0; i < 6; ++i)
+      mem.write8(c.src_seg, uint16_t(c.src_off + i), uint8_t(source[i]));
+    mem.copy(c.dst_seg, c.dst_off, c.src_seg, c.src_off, c.count);
+    std::string got;
+    for (uint16_t i = 0; i < c.count; ++i)
+      got += char(mem.read8(c.dst_seg, uint16_t(c.dst_off + i)));
+    EXPECT_EQ(got, std::string(c.expected, c.count));
+  }
 }
 
 TEST(Machine, FixedAreasAtPowerOn) {
@@ -38,7 +72,7 @@ TEST(RangeAllocator, FirstFitMergesAndMeasuresFreeSpace) {
   EXPECT_EQ(heap.block_size(b), 4u);  // rounded up to the granule
   EXPECT_EQ(c, 0x100u + 104);
   EXPECT_TRUE(heap.release(b));
-  EXPECT_FALSE(heap.release(b));  // a second free is refused
+  EXPECT_FALSE(heap.release(b));   // a second free is refused
   EXPECT_EQ(heap.allocate(2), b);  // first fit reuses the hole
   heap.release(a);
   heap.release(b);
