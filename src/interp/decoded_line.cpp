@@ -16,22 +16,8 @@ using namespace detail;
 
 namespace {
 
-bool is_name_char(uint8_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 uint16_t skip(const uint8_t* line, uint16_t i) {
   while (line[i] == ' ') ++i;
-  return i;
-}
-
-// Up to 8 name characters at `i`, lower case, into `name` (zero filled); the position after
-// them, 0 when no name character stands there.
-uint16_t read_name(const uint8_t* line, uint16_t i, std::array<uint8_t, 9>& name) {
-  if (!is_name_char(line[i])) return 0;
-  name.fill(0);
-  int n = 0;
-  while (n < 8 && is_name_char(line[i])) name[n++] = to_lower(line[i++]);
   return i;
 }
 
@@ -52,18 +38,8 @@ bool decode_jump(const uint8_t* line, uint16_t i, DecodedLine& d) {
     ++i;
   }
   d.name_start = i;
-  if (line[i] == kLabelToken) {
-    d.jump_name.fill(0);
-    d.jump_name[0] = kLabelToken;
-    d.jump_name[1] = line[i + 1];
-    i = uint16_t(i + (line[i + 1] != 0 ? 2 : 1));
-    while (line[i] == kFillByte) ++i;
-  } else {
-    i = read_name(line, i, d.jump_name);
-    if (i == 0) return false;
-  }
-  d.after_name = i;
-  return true;
+  d.after_name = read_label_reference(line, i, d.jump_name);
+  return d.after_name != 0;
 }
 
 // The steps of the general path, on the text alone.
@@ -74,8 +50,9 @@ bool decode(const uint8_t* line, DecodedLine& d) {
     if (line[i] <= 32) {
       d.label = DecodedLine::AnonymousLabel;
     } else {
-      i = read_name(line, i, d.label_name);
-      if (i == 0) return false;
+      // A LabelToken here is no label the general path enters.
+      i = read_label_reference(line, i, d.label_name);
+      if (i == 0 || d.label_name[0] == kLabelToken) return false;
       d.label = DecodedLine::NamedLabel;
     }
     i = skip(line, i);

@@ -25,27 +25,32 @@ uint16_t entry_offset(Interpreter& in, uint16_t index) {
   return uint16_t(e[8] | (e[9] << 8));
 }
 
-// Reads up to 8 name characters at the line cursor, folded to lower case, into `buffer`.
+// Reads a label name or LabelToken at the line cursor into `buffer`.
 bool scan_name(Interpreter& in, std::array<uint8_t, 9>& buffer) {
-  const uint8_t* line = in.line();
-  uint8_t c = line[in.cursor];
-  if (c == kLabelToken) {
-    buffer.fill(0);
-    buffer[0] = kLabelToken;
-    buffer[1] = line[in.cursor + 1];
-    // A token byte at the very end of a line has no index: never step past the line end.
-    in.cursor = uint16_t(in.cursor + (buffer[1] != 0 ? 2 : 1));
-    while (line[in.cursor] == kFillByte) ++in.cursor;
-    return true;
-  }
-  if (!is_name_char(c)) return false;
-  int n = 0;
-  while (n < 8 && is_name_char(line[in.cursor])) buffer[n++] = to_lower(line[in.cursor++]);
-  while (n < 9) buffer[n++] = 0;
+  const uint16_t after = read_label_reference(in.line(), in.cursor, buffer);
+  if (after == 0) return false;
+  in.cursor = after;
   return true;
 }
 
 }  // namespace
+
+uint16_t read_label_reference(const uint8_t* line, uint16_t at, std::array<uint8_t, 9>& name) {
+  if (line[at] == kLabelToken) {
+    name.fill(0);
+    name[0] = kLabelToken;
+    name[1] = line[at + 1];
+    // A token byte at the very end of a line has no index: never step past the line end.
+    at = uint16_t(at + (name[1] != 0 ? 2 : 1));
+    while (line[at] == kFillByte) ++at;
+    return at;
+  }
+  if (!is_name_char(line[at])) return 0;
+  int n = 0;
+  while (n < 8 && is_name_char(line[at])) name[n++] = to_lower(line[at++]);
+  while (n < 9) name[n++] = 0;
+  return at;
+}
 
 bool label_matches(const uint8_t* label, const uint8_t* reference) {
   // A short reference compares with the first 6 characters of the label, a longer one

@@ -61,6 +61,9 @@ struct FlowState {
 // lower-case names of up to 8 characters (`label` may fill all 8 without a NUL).
 bool label_matches(const uint8_t* label, const uint8_t* reference);
 
+// Reads a label name (up to 8 characters, lower case) or a LabelToken at `at` in `line`
+// into `name`, zero filled; the position after it, 0 when neither stands there.
+uint16_t read_label_reference(const uint8_t* line, uint16_t at, std::array<uint8_t, 9>& name);
 // Reads a label name or LabelToken at the line cursor into in.flow.name; false (cursor
 // unmoved) when neither stands there.
 bool scan_label_name(Interpreter& in);
