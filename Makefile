@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: build run test asan fuzz fuzz-build deps clean
+.PHONY: build run test asan fuzz fuzz-build deps clean format format-check
 
 deps:
 	@scripts/install-deps
@@ -36,6 +36,14 @@ fuzz: fuzz-build
 test: build asan fuzz-build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@fuzz/run 20
+
+# Every C++ source follows .clang-format; format-check (run by CI) fails on any difference.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+format:
+	@clang-format -i $(FORMAT_FILES)
+
+format-check:
+	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-fuzz

@@ -26,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::size_t n = 0;
   while (n < size && data[n] >= 32) ++n;
   std::memcpy(line, data, n);
-  std::memset(line + n, 0, qz::ds::kLineBufferSize + 1 - n);
+  std::memset(line + n, 0, qz::ds::LINE_BUFFER_SIZE + 1 - n);
   try {
     qz::reset_scratch(in);
     bool ok = qz::eval_expression(in);
     if (in.expr.depth != (ok ? 1 : 0)) std::abort();
     if (ok) qz::pop_string(in);
-    if (in.cursor > qz::ds::kLineBufferSize) std::abort();
+    if (in.cursor > qz::ds::LINE_BUFFER_SIZE) std::abort();
   } catch (const qz::RunEnded&) {
     // a built-in that reads a key ends the run when none can come
   }

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr uint16_t kSourceSegment = 0x9000;  // where the memory form copies the text from
-constexpr uint64_t kStatementBudget = 20000;
+constexpr uint16_t SOURCE_SEGMENT = 0x9000;  // where the memory form copies the text from
+constexpr uint64_t STATEMENT_BUDGET = 20000;
 
 }  // namespace
 
@@ -43,16 +43,16 @@ Outcome run_once(std::string_view program, const std::vector<qz::ScriptKey>& key
   qz::HeadlessHost host(m, {keys});
   m.set_host(&host);
   m.set_printer_path("/dev/null");
-  m.set_statement_budget(kStatementBudget);
+  m.set_statement_budget(STATEMENT_BUDGET);
   for (std::size_t i = 0; i < program.size(); ++i) {
-    m.memory().write8(uint16_t(kSourceSegment + i / 16), uint16_t(i % 16), uint8_t(program[i]));
+    m.memory().write8(uint16_t(SOURCE_SEGMENT + i / 16), uint16_t(i % 16), uint8_t(program[i]));
   }
-  m.memory().write8(uint16_t(kSourceSegment + program.size() / 16), uint16_t(program.size() % 16),
+  m.memory().write8(uint16_t(SOURCE_SEGMENT + program.size() / 16), uint16_t(program.size() % 16),
                     0);
   // The memory form: segment, offset and length of a text that ends with a zero byte.
   qz::StartOptions options;
   options.decoded_lines = decoded_lines;
-  qz::run_interpreter(m, {std::to_string(kSourceSegment), "0", std::to_string(program.size() + 1)},
+  qz::run_interpreter(m, {std::to_string(SOURCE_SEGMENT), "0", std::to_string(program.size() + 1)},
                       options);
   m.set_host(nullptr);
   Outcome out;

@@ -1,3 +1,5 @@
 #include "startup/command_line.h"
 
-int main(int argc, char** argv) { return qz::qz_main(argc, argv); }
+int main(int argc, char** argv) {
+  return qz::qz_main(argc, argv);
+}

@@ -17,11 +17,10 @@
 namespace qz {
 namespace {
 
-constexpr uint32_t kNoTimeLimit = 1'000'000;
-constexpr int kAnswerBytes = 257;
+constexpr int ANSWER_BYTES = 257;
 
 bool no_time_limit(const Interpreter& in) {
-  return in.options.time_limit_ticks == kNoTimeLimit;
+  return in.options.time_limit_ticks == NO_TIME_LIMIT;
 }
 
 void note_answer_time(Interpreter& in) {
@@ -48,8 +47,8 @@ void run_on_text(Interpreter& in, const uint8_t* text, std::size_t length,
 // The escape to the service routine: U:sysx, not counted as an attempt.
 void escape(Interpreter& in) {
   set_attempts(in, in.attempts() - 1);
-  static constexpr uint8_t kSysx[] = {'s', 'y', 's', 'x'};
-  run_on_text(in, kSysx, sizeof kSysx, use_statement);
+  static constexpr uint8_t SYSX[] = {'s', 'y', 's', 'x'};
+  run_on_text(in, SYSX, sizeof SYSX, use_statement);
 }
 
 // Backspace: steps back over the last character typed and blanks it.
@@ -71,14 +70,14 @@ std::size_t apply_answer_options(Interpreter& in, uint8_t* answer) {
     if (o.strip_blanks && c == ' ') continue;
     answer[out++] = c;
   }
-  std::memset(answer + out, 0, kAnswerBytes - out);
+  std::memset(answer + out, 0, ANSWER_BYTES - out);
   return out;
 }
 
 bool starts_with_goto(const uint8_t* answer) {
-  static constexpr char kGoto[] = "goto";
+  static constexpr char GOTO[] = "goto";
   for (int i = 0; i < 4; ++i) {
-    if (to_lower(answer[i]) != uint8_t(kGoto[i])) return false;
+    if (to_lower(answer[i]) != uint8_t(GOTO[i])) return false;
   }
   return true;
 }
@@ -121,7 +120,7 @@ void accept_answer(Interpreter& in) {
   in.flow.a_line = in.current_offset;
 
   uint8_t* answer = in.answer();
-  std::memset(answer, 0, kAnswerBytes);
+  std::memset(answer, 0, ANSWER_BYTES);
 
   if (in.mod_s) {
     // One key; its echo is all (no carriage return follows).

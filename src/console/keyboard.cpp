@@ -29,7 +29,9 @@ uint16_t get_key_nocursor(Interpreter& in) {
   return code;
 }
 
-bool key_ready(Interpreter& in) { return in.m.dos_input_status(); }
+bool key_ready(Interpreter& in) {
+  return in.m.dos_input_status();
+}
 
 void flush_keys(Interpreter& in) {
   while (key_ready(in)) get_key(in);

@@ -96,7 +96,7 @@ void set_options(Interpreter& in) {
         break;
       case 't': {
         int v = eval_int(in);
-        o.time_limit_ticks = v >= 1 ? uint32_t(v) * 182 / 10 : 1'000'000;
+        o.time_limit_ticks = v >= 1 ? uint32_t(v) * 182 / 10 : NO_TIME_LIMIT;
         break;
       }
       case 'u':

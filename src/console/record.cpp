@@ -29,10 +29,10 @@ void record_statement(Interpreter& in) {
   }
   if (eval_expression(in)) {
     StringRef text = pop_string(in);
-    static constexpr uint8_t kLineEnd[2] = {13, 10};
+    static constexpr uint8_t LINE_END[2] = {13, 10};
     long start = m.dos_seek(handle, 0, 1);
     bool written = m.dos_write(handle, text.text, text.length) == long(text.length) &&
-                   m.dos_write(handle, kLineEnd, 2) == 2;
+                   m.dos_write(handle, LINE_END, 2) == 2;
     if (!written) {
       // A full or failing disk: take back the partial line, so the file holds only whole
       // records, and say so rather than lose the record silently.

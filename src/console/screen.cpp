@@ -6,10 +6,10 @@
 namespace qz {
 namespace {
 
-constexpr uint8_t kBoxSingle[6] = {0xB3, 0xC4, 0xDA, 0xBF, 0xD9, 0xC0};
-constexpr uint8_t kBoxDouble[6] = {0xBA, 0xCD, 0xC9, 0xBB, 0xBC, 0xC8};
-constexpr uint8_t kBoxBlank[6] = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
-constexpr uint8_t kBoxBlock[6] = {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB};
+constexpr uint8_t BOX_SINGLE[6] = {0xB3, 0xC4, 0xDA, 0xBF, 0xD9, 0xC0};
+constexpr uint8_t BOX_DOUBLE[6] = {0xBA, 0xCD, 0xC9, 0xBB, 0xBC, 0xC8};
+constexpr uint8_t BOX_BLANK[6] = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+constexpr uint8_t BOX_BLOCK[6] = {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB};
 
 bool graphics_mode(const ScreenState& s) {
   return s.video_mode >= 4;
@@ -138,9 +138,9 @@ void draw_box(Interpreter& in, int16_t kind, int16_t width, int16_t height) {
   if (height < 1) height = 1;
   if (x0 + width > s.win_right + 1) width = int16_t(s.win_right - x0 + 1);
   if (y0 + height > s.win_bottom + 1) height = int16_t(s.win_bottom - y0 + 1);
-  const uint8_t* box = kind == 0   ? (graphics_mode(s) ? kBoxBlock : kBoxBlank)
-                       : kind == 1 ? kBoxSingle
-                                   : kBoxDouble;
+  const uint8_t* box = kind == 0   ? (graphics_mode(s) ? BOX_BLOCK : BOX_BLANK)
+                       : kind == 1 ? BOX_SINGLE
+                                   : BOX_DOUBLE;
   const uint8_t vertical = box[0], horizontal = box[1];
   auto at = [&](int x, int y, uint8_t c) {
     set_cursor(in, int16_t(x), int16_t(y));
@@ -153,7 +153,7 @@ void draw_box(Interpreter& in, int16_t kind, int16_t width, int16_t height) {
   } else if (width <= 1) {
     // A box cut to one column at the window's edge: drawn as a vertical line.
     for (int y = 0; y < height; ++y) at(x0, y0 + y, vertical);
-  } else if (box == kBoxBlock) {
+  } else if (box == BOX_BLOCK) {
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) at(x0 + x, y0 + y, vertical);
     }
@@ -178,8 +178,8 @@ void toggle_cursor(Interpreter& in) {
     Memory& mem = in.m.memory();
     uint16_t off = uint16_t(s.cursor_row * 2560 + s.cursor_col * 8 + 2240);
     for (int i = 0; i < 8; ++i) {
-      mem.write8(kGraphicsSeg, uint16_t(off + i),
-                 mem.read8(kGraphicsSeg, uint16_t(off + i)) ^ 0x0F);
+      mem.write8(GRAPHICS_SEG, uint16_t(off + i),
+                 mem.read8(GRAPHICS_SEG, uint16_t(off + i)) ^ 0x0F);
     }
   } else if (s.cursor_kind != 0) {
     in.m.video_set_cursor(0, uint8_t(s.cursor_row), uint8_t(s.cursor_col));

@@ -47,7 +47,7 @@ bool ends_text_at(uint8_t c) {
 void pause(Interpreter& in, int16_t n) {
   if (n <= 0) return;
   Machine& m = in.m;
-  const uint64_t deadline = m.clock().now_micros() + uint64_t(n) * kDelayUnitMicros;
+  const uint64_t deadline = m.clock().now_micros() + uint64_t(n) * DELAY_UNIT_MICROS;
   for (;;) {
     const uint64_t now = m.clock().now_micros();
     if (now >= deadline) return;
@@ -183,9 +183,9 @@ void set_video_mode(Interpreter& in, int16_t n) {
   if (letter == 'c' || letter == 'm') {
     // The equipment word's display bits: colour (bit 4 clear) or monochrome (set).
     Memory& mem = in.m.memory();
-    uint8_t equipment = mem.read8(0, 0x400 + bda::kEquipment);
+    uint8_t equipment = mem.read8(0, 0x400 + bda::EQUIPMENT);
     equipment = letter == 'm' ? uint8_t(equipment | 0x10) : uint8_t(equipment & ~0x10);
-    mem.write8(0, 0x400 + bda::kEquipment, equipment);
+    mem.write8(0, 0x400 + bda::EQUIPMENT, equipment);
     ++in.cursor;
   } else if (letter == '?') {
     ++in.cursor;

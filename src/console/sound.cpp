@@ -10,10 +10,10 @@
 namespace qz {
 namespace {
 
-constexpr uint16_t kTimerControl = 0x43;
-constexpr uint16_t kTimerChannel2 = 0x42;
-constexpr uint16_t kSpeakerControl = 0x61;
-constexpr uint8_t kChannel2SquareWave = 0xB6;  // channel 2, low then high byte, mode 3
+constexpr uint16_t TIMER_CONTROL = 0x43;
+constexpr uint16_t TIMER_CHANNEL_2 = 0x42;
+constexpr uint16_t SPEAKER_CONTROL = 0x61;
+constexpr uint8_t CHANNEL_2_SQUARE_WAVE = 0xB6;  // channel 2, low then high byte, mode 3
 
 // A value of the statement; on failure the statement ends (reported once for the line).
 bool sound_value(Interpreter& in, int16_t& value) {
@@ -24,20 +24,20 @@ bool sound_value(Interpreter& in, int16_t& value) {
 
 void play_note(Interpreter& in, uint16_t divisor, int16_t length, uint8_t speaker_off) {
   Machine& m = in.m;
-  m.port_out(kTimerControl, kChannel2SquareWave);
-  m.port_out(kTimerChannel2, uint8_t(divisor));
-  m.port_out(kTimerChannel2, uint8_t(divisor >> 8));
-  if (divisor != 0) m.port_out(kSpeakerControl, uint8_t(speaker_off | 3));
+  m.port_out(TIMER_CONTROL, CHANNEL_2_SQUARE_WAVE);
+  m.port_out(TIMER_CHANNEL_2, uint8_t(divisor));
+  m.port_out(TIMER_CHANNEL_2, uint8_t(divisor >> 8));
+  if (divisor != 0) m.port_out(SPEAKER_CONTROL, uint8_t(speaker_off | 3));
   // Only the low 8 bits of the length count; keys typed meanwhile wait in the buffer.
   uint64_t units = uint8_t(length);
-  if (units != 0) m.delay_until(m.clock().now_micros() + units * kSoundUnitMicros);
-  m.port_out(kSpeakerControl, speaker_off);
+  if (units != 0) m.delay_until(m.clock().now_micros() + units * SOUND_UNIT_MICROS);
+  m.port_out(SPEAKER_CONTROL, speaker_off);
 }
 
 }  // namespace
 
 void sound_statement(Interpreter& in) {
-  const uint8_t speaker_off = in.m.port_in(kSpeakerControl);
+  const uint8_t speaker_off = in.m.port_in(SPEAKER_CONTROL);
   int16_t length = 2;
   int16_t repeat = 0;
   uint16_t group = in.cursor;
@@ -69,7 +69,7 @@ void sound_statement(Interpreter& in) {
     skip_blanks(in);
     if (in.at_cursor() == ';') ++in.cursor;
   }
-  in.m.port_out(kSpeakerControl, speaker_off);
+  in.m.port_out(SPEAKER_CONTROL, speaker_off);
 }
 
 }  // namespace qz

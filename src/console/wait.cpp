@@ -10,7 +10,7 @@ namespace qz {
 
 uint64_t tick_deadline_us(Interpreter& in, uint32_t start, uint32_t ticks) {
   uint64_t now = in.m.clock().now_micros();
-  uint64_t day_start = now - now % kMicrosPerDay;
+  uint64_t day_start = now - now % MICROS_PER_DAY;
   return day_start + ticks_to_micros(uint64_t(start) + ticks);
 }
 

@@ -18,53 +18,11 @@ using namespace detail;
 
 namespace {
 
+// The function numbers, in the order of BUILTIN_NAMES.
 enum Fn : uint8_t {
-  Abs,
-  Key,
-  Rnd,
-  Chr,
-  Asc,
-  Len,
-  Str,
-  Flo,
-  Int,
-  Fix,
-  Cap,
-  Rsp,
-  Mem,
-  Sin,
-  Pek,
-  Aux,
-  Cos,
-  Atn,
-  Log,
-  Lne,
-  Exp,
-  Sqr,
-  Sgn,
-  Inp,
-  Tim,
-  Clk,
-  Xcr,
-  Ycr,
-  Xpx,
-  Ypx,
-  Mod,
-  Spc,
-  Sfl,
-  Vfn,
-  Vst,
-  Seg,
-  Off,
-  Fiz,
-  Tsp,
-  Pnt,
-  Lwr,
-  Dec,
-  Wrd,
-  Bwa,
-  Swp,
-  Ins,
+#define QZ_BUILTIN_ENUM(name, fn) fn,
+  QZ_BUILTINS(QZ_BUILTIN_ENUM)
+#undef QZ_BUILTIN_ENUM
 };
 
 constexpr uint32_t pack(uint8_t a, uint8_t b, uint8_t c) {
@@ -79,11 +37,11 @@ constexpr std::array<uint32_t, BUILTIN_NAMES.size()> make_keys() {
   }
   return keys;
 }
-constexpr auto kKeys = make_keys();
+constexpr auto KEYS = make_keys();
 
-constexpr double kRadiansPerDegree = 0.0174533;
-constexpr double kDegreesPerRadian = 57.29578;
-constexpr uint32_t kRandomMultiplier = 1103515245u;
+constexpr double RADIANS_PER_DEGREE = 0.0174533;
+constexpr double DEGREES_PER_RADIAN = 57.29578;
+constexpr uint32_t RANDOM_MULTIPLIER = 1103515245u;
 
 // A text result built in the StringPool: room for `length` characters and a NUL below the
 // pool's end, or "sspace error".
@@ -141,11 +99,11 @@ double read_key(Interpreter& in, float x) {
   const uint16_t code = get_key_nocursor(in);
   if (x != 0.0f) {
     Memory& mem = in.m.memory();
-    uint16_t head = mem.read16(kBiosDataSeg, bda::kKbdHead);
-    if (head == mem.read16(kBiosDataSeg, bda::kKbdStart)) {
-      head = mem.read16(kBiosDataSeg, bda::kKbdEnd);
+    uint16_t head = mem.read16(BIOS_DATA_SEG, bda::KBD_HEAD);
+    if (head == mem.read16(BIOS_DATA_SEG, bda::KBD_START)) {
+      head = mem.read16(BIOS_DATA_SEG, bda::KBD_END);
     }
-    mem.write16(kBiosDataSeg, bda::kKbdHead, uint16_t(head - 2));
+    mem.write16(BIOS_DATA_SEG, bda::KBD_HEAD, uint16_t(head - 2));
   }
   if (code == 3) exit_program(in);
   return code;
@@ -311,7 +269,7 @@ void dispatch_builtin(Interpreter& in, int fn, int arguments) {
         return;
       }
       const StringRef s = pop_string(in);
-      push_number(in, fn == Seg ? double(kDataSeg) : double(uint16_t(s.text - in.ds())));
+      push_number(in, fn == Seg ? double(DATA_SEG) : double(uint16_t(s.text - in.ds())));
       return;
     }
     case Fiz:
@@ -320,7 +278,7 @@ void dispatch_builtin(Interpreter& in, int fn, int arguments) {
     case Dec: {
       const int16_t d = trunc16(pop_number(in));
       const float x = pop_number(in);
-      char text[kNumberTextMax];
+      char text[NUMBER_TEXT_MAX];
       const int n = format_decimals_to(text, x, d & 15, d == -1);
       uint8_t* to = begin_text(in, uint32_t(n));
       if (!to) return;
@@ -391,13 +349,13 @@ void dispatch_builtin(Interpreter& in, int fn, int arguments) {
       result = free_memory(in);
       break;
     case Sin:
-      result = std::sin(v * kRadiansPerDegree);
+      result = std::sin(v * RADIANS_PER_DEGREE);
       break;
     case Cos:
-      result = std::cos(v * kRadiansPerDegree);
+      result = std::cos(v * RADIANS_PER_DEGREE);
       break;
     case Atn:
-      result = std::atan(v) * kDegreesPerRadian;
+      result = std::atan(v) * DEGREES_PER_RADIAN;
       break;
     case Log:
       result = std::log10(v);
@@ -456,16 +414,16 @@ int scan_function_name(const uint8_t* text) {
   const uint8_t a = to_lower(text[0]), b = to_lower(text[1]), c = to_lower(text[2]);
   if (a < 'a' || b < 'a' || c < 'a') return -1;
   const uint32_t key = pack(a, b, c);
-  for (std::size_t i = 0; i < kKeys.size(); ++i) {
-    if (kKeys[i] == key) return int(i);
+  for (std::size_t i = 0; i < KEYS.size(); ++i) {
+    if (KEYS[i] == key) return int(i);
   }
   return -1;
 }
 
 double random_value(Interpreter& in, float x) {
   uint32_t& seed = in.expr.seed;
-  seed = seed * kRandomMultiplier + 12345u;
-  if (seed == 0 || x == -1.0f) seed = kRandomMultiplier;
+  seed = seed * RANDOM_MULTIPLIER + 12345u;
+  if (seed == 0 || x == -1.0f) seed = RANDOM_MULTIPLIER;
   const uint32_t r = (seed >> 16) & 0x7FFF;
   float u = float(double(r) / 32767.0);
   u -= std::trunc(u);

@@ -9,13 +9,61 @@ namespace qz {
 
 struct Interpreter;
 
-// The names in the order in which they are compared; "int" and "fix" are one function.
-inline constexpr std::array<std::string_view, 46> BUILTIN_NAMES = {
-    "abs", "key", "rnd", "chr", "asc", "len", "str", "flo", "int", "fix", "cap", "rsp",
-    "mem", "sin", "pek", "aux", "cos", "atn", "log", "lne", "exp", "sqr", "sgn", "inp",
-    "tim", "clk", "xcr", "ycr", "xpx", "ypx", "mod", "spc", "sfl", "vfn", "vst", "seg",
-    "off", "fiz", "tsp", "pnt", "lwr", "dec", "wrd", "bwa", "swp", "ins",
-};
+// The one list of built-in functions, in the order in which their names are compared:
+// X(name, Enumerator). "int" and "fix" are one function.
+#define QZ_BUILTINS(X) \
+  X(abs, Abs)          \
+  X(key, Key)          \
+  X(rnd, Rnd)          \
+  X(chr, Chr)          \
+  X(asc, Asc)          \
+  X(len, Len)          \
+  X(str, Str)          \
+  X(flo, Flo)          \
+  X(int, Int)          \
+  X(fix, Fix)          \
+  X(cap, Cap)          \
+  X(rsp, Rsp)          \
+  X(mem, Mem)          \
+  X(sin, Sin)          \
+  X(pek, Pek)          \
+  X(aux, Aux)          \
+  X(cos, Cos)          \
+  X(atn, Atn)          \
+  X(log, Log)          \
+  X(lne, Lne)          \
+  X(exp, Exp)          \
+  X(sqr, Sqr)          \
+  X(sgn, Sgn)          \
+  X(inp, Inp)          \
+  X(tim, Tim)          \
+  X(clk, Clk)          \
+  X(xcr, Xcr)          \
+  X(ycr, Ycr)          \
+  X(xpx, Xpx)          \
+  X(ypx, Ypx)          \
+  X(mod, Mod)          \
+  X(spc, Spc)          \
+  X(sfl, Sfl)          \
+  X(vfn, Vfn)          \
+  X(vst, Vst)          \
+  X(seg, Seg)          \
+  X(off, Off)          \
+  X(fiz, Fiz)          \
+  X(tsp, Tsp)          \
+  X(pnt, Pnt)          \
+  X(lwr, Lwr)          \
+  X(dec, Dec)          \
+  X(wrd, Wrd)          \
+  X(bwa, Bwa)          \
+  X(swp, Swp)          \
+  X(ins, Ins)
+
+// The names in that order.
+#define QZ_BUILTIN_NAME(name, fn) #name,
+inline constexpr auto BUILTIN_NAMES =
+    std::to_array<std::string_view>({QZ_BUILTINS(QZ_BUILTIN_NAME)});
+#undef QZ_BUILTIN_NAME
 
 // The number of the function whose name stands at `text` (three characters and then a
 // blank or "("), or -1.

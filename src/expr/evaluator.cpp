@@ -34,7 +34,7 @@ bool system_value(Interpreter& in, uint8_t letter, int16_t& value) {
       value = 0;
       const uint16_t depth = in.flow.use_depth;
       if (depth > 0)
-        value = int16_t(rd16(in.ds() + ds::kUseStack + (depth - 1) * kUseFrameSize + 2));
+        value = int16_t(rd16(in.ds() + ds::USE_STACK + (depth - 1) * USE_FRAME_SIZE + 2));
       return true;
     }
     case 'l':
@@ -113,7 +113,7 @@ void parse_string_literal(Interpreter& in, const uint8_t* line) {
     in.cursor = i;
     fault(in, Error::Quote);
   }
-  push_text(in, uint16_t(ds::kLineBuffer + start), length);
+  push_text(in, uint16_t(ds::LINE_BUFFER + start), length);
 }
 
 [[gnu::always_inline]] inline bool eval_primary(Interpreter& in) {
@@ -145,7 +145,7 @@ void parse_string_literal(Interpreter& in, const uint8_t* line) {
       in.expr.depth = depth;
       return false;
     }
-  } else if (c == kVarToken) {
+  } else if (c == VAR_TOKEN) {
     // A variable that has become a token.
     if (!lookup_variable(in, true)) {
       in.expr.depth = depth;
@@ -410,7 +410,7 @@ bool simple_expression(Interpreter& in) {
     return false;
   // Room for two records and three temporaries, so that no fault can arise.
   ExprState& st = in.expr;
-  if (st.depth + 2 > kOperandSlots || st.next_temp + 3u >= kUsableNumberEnd - 1u) return false;
+  if (st.depth + 2 > OPERAND_SLOTS || st.next_temp + 3u >= USABLE_NUMBER_END - 1u) return false;
   push_simple(in, e.left, vars[0]);
   if (e.op != SimpleOp::None) {
     push_simple(in, e.right, vars[1]);
@@ -457,13 +457,13 @@ std::optional<float> eval_number(Interpreter& in) {
 
 uint16_t decode_simple_name(const uint8_t* line, uint16_t at, SimpleOperand& o) {
   const uint8_t c = line[at];
-  if (c == kVarToken) {
+  if (c == VAR_TOKEN) {
     const uint8_t index_byte = line[at + 1];
     if (index_byte < 32) return 0;
     o.kind = SimpleOperand::Token;
     o.index = uint8_t(index_byte - 32);
     at = uint16_t(at + 2);
-    while (line[at] == kVarFill) ++at;
+    while (line[at] == FILL_BYTE) ++at;
     return at;
   }
   // A one-letter name: a letter that no name character or "$" follows (such names never
@@ -503,7 +503,7 @@ uint16_t decode_simple_operand(const uint8_t* line, uint16_t i, SimpleOperand& o
 }  // namespace
 
 // The operators of simple expressions, by Op.
-constexpr SimpleOp kSimpleOps[] = {SimpleOp::None, SimpleOp::None, SimpleOp::Eq,   SimpleOp::Ne,
+constexpr SimpleOp SIMPLE_OPS[] = {SimpleOp::None, SimpleOp::None, SimpleOp::Eq,   SimpleOp::Ne,
                                    SimpleOp::Lt,   SimpleOp::Gt,   SimpleOp::Le,   SimpleOp::Ge,
                                    SimpleOp::Add,  SimpleOp::Sub,  SimpleOp::None, SimpleOp::Mul,
                                    SimpleOp::Div,  SimpleOp::None};
@@ -523,7 +523,7 @@ bool decode_simple_expression(const uint8_t* line, uint16_t at, SimpleExpression
   const uint16_t right_end =
       decode_simple_operand(line, uint16_t(left_end + infix.length), e.right);
   if (right_end == 0 || infix_at(line + right_end).level != 0) return false;
-  e.op = kSimpleOps[uint8_t(infix.op)];
+  e.op = SIMPLE_OPS[uint8_t(infix.op)];
   e.end = right_end;
   return true;
 }

@@ -23,9 +23,9 @@ int widen_exponent(char* text, int length) {
   return length + pad;
 }
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 bool is_digit(uint8_t c) {
   return c >= '0' && c <= '9';
@@ -34,12 +34,12 @@ bool is_digit(uint8_t c) {
 }  // namespace
 
 int format_number_to(char* out, float value) {
-  int n = std::snprintf(out, kNumberTextMax, "%.8g", double(value));
+  int n = std::snprintf(out, NUMBER_TEXT_MAX, "%.8g", double(value));
   return widen_exponent(out, n);
 }
 
 std::string format_number(float value) {
-  char text[kNumberTextMax];
+  char text[NUMBER_TEXT_MAX];
   int n = format_number_to(text, value);
   return std::string(text, std::size_t(n));
 }
@@ -47,12 +47,12 @@ std::string format_number(float value) {
 int format_decimals_to(char* out, float value, int decimals, bool exponential) {
   int n;
   if (exponential) {
-    n = std::snprintf(out, kNumberTextMax, "%e", double(value));
+    n = std::snprintf(out, NUMBER_TEXT_MAX, "%e", double(value));
     return widen_exponent(out, n);
   }
   // The fixed form of a large single can be 39 digits before the point.
-  n = std::snprintf(out, kNumberTextMax, "%.*f", decimals, double(value));
-  return n < int(kNumberTextMax) ? n : int(kNumberTextMax) - 1;
+  n = std::snprintf(out, NUMBER_TEXT_MAX, "%.*f", decimals, double(value));
+  return n < int(NUMBER_TEXT_MAX) ? n : int(NUMBER_TEXT_MAX) - 1;
 }
 
 std::size_t number_prefix(const uint8_t* text, std::size_t n, bool sign) {
@@ -101,7 +101,7 @@ double number_value(const uint8_t* text, std::size_t n) {
     }
     if (plain && digits <= 15) {
       double v = double(mantissa);
-      if (decimals > 0) v /= kPowersOfTen[decimals];
+      if (decimals > 0) v /= POWERS_OF_TEN[decimals];
       return negative ? -v : v;
     }
   }

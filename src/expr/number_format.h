@@ -9,13 +9,13 @@
 namespace qz {
 
 // Room that every formatting below needs at most, NUL included.
-inline constexpr std::size_t kNumberTextMax = 64;
+inline constexpr std::size_t NUMBER_TEXT_MAX = 64;
 
 std::string format_number(float value);
-// "%.8g" into `out` (at least kNumberTextMax bytes), NUL-terminated; returns the length.
+// "%.8g" into `out` (at least NUMBER_TEXT_MAX bytes), NUL-terminated; returns the length.
 int format_number_to(char* out, float value);
 // "%.nf" with n decimals (0 to 15), or "%e" when `exponential`, into `out` (at least
-// kNumberTextMax bytes); returns the length.
+// NUMBER_TEXT_MAX bytes); returns the length.
 int format_decimals_to(char* out, float value, int decimals, bool exponential);
 
 // The length of the longest prefix of text[0..n) that reads as a decimal number: an

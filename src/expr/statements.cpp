@@ -30,7 +30,7 @@ uint16_t plain_scalar_target(Interpreter& in) {
   if (offset == 0) return 0;
   uint16_t after = at;
   while (line[after] == ' ') ++after;
-  if (line[after] == '(' || in.expr.depth >= kOperandSlots) return 0;
+  if (line[after] == '(' || in.expr.depth >= OPERAND_SLOTS) return 0;
   in.cursor = at;
   push_variable(in, offset);
   return offset;
@@ -64,8 +64,8 @@ bool read_target(Interpreter& in) {
 // A variable that lost its storage to a failed dimension gets a value slot again.
 void restore_scalar(Interpreter& in, VariableEntry e) {
   ExprState& st = in.expr;
-  uint16_t slot = kUsableNumberEnd;  // the spare slot, when the pool has no room left
-  if (st.next_value + 1u < kUsableNumberEnd - TEMP_GAP) slot = st.next_value++;
+  uint16_t slot = USABLE_NUMBER_END;  // the spare slot, when the pool has no room left
+  if (st.next_value + 1u < USABLE_NUMBER_END - TEMP_GAP) slot = st.next_value++;
   e.set_kind(VAR_NUMBER);
   e.set_data(number_slot(in, slot));
   e.set_text(0);

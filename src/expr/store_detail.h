@@ -41,7 +41,7 @@ struct Operand {
 };
 
 inline uint8_t* operand_bytes(Interpreter& in, uint16_t index) {
-  return in.ds() + uint16_t(in.pools.operand_stack + index * kOperandEntrySize);
+  return in.ds() + uint16_t(in.pools.operand_stack + index * OPERAND_ENTRY_SIZE);
 }
 
 inline Operand read_operand(const uint8_t* p) {
@@ -64,7 +64,7 @@ inline void fault(Interpreter& in, Error e) {
 inline bool push_operand(Interpreter& in, uint8_t kind, uint16_t var, uint16_t text,
                          uint16_t number, uint16_t length) {
   ExprState& st = in.expr;
-  if (st.depth >= kOperandSlots) {
+  if (st.depth >= OPERAND_SLOTS) {
     fault(in, Error::Expression);
     return false;
   }
@@ -105,7 +105,7 @@ inline const Operand peek_operand(Interpreter& in, uint16_t from_top) {
 }
 
 inline uint16_t entry_offset(const Interpreter& in, uint16_t index) {
-  return uint16_t(in.pools.variable_table + index * kVariableEntrySize);
+  return uint16_t(in.pools.variable_table + index * VARIABLE_ENTRY_SIZE);
 }
 
 inline uint16_t number_slot(const Interpreter& in, uint16_t slot) {
@@ -117,8 +117,8 @@ inline uint16_t number_slot(const Interpreter& in, uint16_t slot) {
 inline uint16_t take_temp(Interpreter& in) {
   ExprState& st = in.expr;
   uint16_t slot = st.next_temp;
-  if (slot >= kUsableNumberEnd - 1) {
-    slot = kUsableNumberEnd - 1;
+  if (slot >= USABLE_NUMBER_END - 1) {
+    slot = USABLE_NUMBER_END - 1;
     st.next_temp = slot;
     fault(in, Error::RSpace);
   } else {
@@ -136,7 +136,7 @@ inline uint16_t bounded_length(const uint8_t* text, uint16_t bound) {
 // Where a StringPool text of `count` bytes (its NUL included) may go: the pool's end plus
 // its spare bytes limits the texts that are not checked against the end itself.
 inline bool string_room(const Interpreter& in, uint32_t count) {
-  return uint32_t(in.expr.string_next) + count <= uint32_t(in.expr.string_end) + kStringSpare;
+  return uint32_t(in.expr.string_next) + count <= uint32_t(in.expr.string_end) + STRING_SPARE;
 }
 
 // push_number without the call: the value as a single in the next number temporary.
@@ -151,7 +151,7 @@ inline float pop_number_inline(Interpreter& in) {
   ExprState& st = in.expr;
   if (st.depth > 0) {
     const uint8_t* ds = in.ds();
-    const uint8_t* p = ds + uint16_t(in.pools.operand_stack + (st.depth - 1) * kOperandEntrySize);
+    const uint8_t* p = ds + uint16_t(in.pools.operand_stack + (st.depth - 1) * OPERAND_ENTRY_SIZE);
     if (p[8] == OPERAND_NUMBER) {
       --st.depth;
       return rdf(ds + rd16(p + 4));

@@ -17,8 +17,8 @@ using namespace detail;
 
 namespace {
 
-constexpr uint16_t kEntryAnswer = 0;    // %b
-constexpr uint16_t kEntryAttempts = 1;  // %a
+constexpr uint16_t ENTRY_ANSWER = 0;    // %b
+constexpr uint16_t ENTRY_ATTEMPTS = 1;  // %a
 
 bool is_letter(uint8_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -38,9 +38,9 @@ void write_var_token(Interpreter& in, uint16_t position, int length, uint16_t in
   for (int i = 0; i < length; ++i) {
     if (mem.read8(in.text_segment, uint16_t(at + i)) != line[position + i]) return;
   }
-  mem.write8(in.text_segment, uint16_t(at), kVarToken);
+  mem.write8(in.text_segment, uint16_t(at), VAR_TOKEN);
   mem.write8(in.text_segment, uint16_t(at + 1), uint8_t(index + 32));
-  for (int i = 2; i < length; ++i) mem.write8(in.text_segment, uint16_t(at + i), kVarFill);
+  for (int i = 2; i < length; ++i) mem.write8(in.text_segment, uint16_t(at + i), FILL_BYTE);
 }
 
 // Text read as a number: from the first digit, "." or "-", the longest number among at
@@ -70,24 +70,24 @@ void allocate_pools(Interpreter& in) {
   RangeAllocator& heap = in.m.heap();
   Pools& p = in.pools;
   p.string_pool_size = in.max_program_length >= 32767 ? 6000 : 4096;
-  p.number_pool = uint16_t(heap.allocate(kNumberSlots * 4));
-  p.string_pool = uint16_t(heap.allocate(p.string_pool_size + uint32_t(kStringSpare)));
+  p.number_pool = uint16_t(heap.allocate(NUMBER_SLOTS * 4));
+  p.string_pool = uint16_t(heap.allocate(p.string_pool_size + uint32_t(STRING_SPARE)));
   p.label_table = uint16_t(heap.allocate(5010));
-  p.variable_table = uint16_t(heap.allocate(kVariableSlots * kVariableEntrySize));
-  p.operand_stack = uint16_t(heap.allocate(kOperandSlots * kOperandEntrySize));
+  p.variable_table = uint16_t(heap.allocate(VARIABLE_SLOTS * VARIABLE_ENTRY_SIZE));
+  p.operand_stack = uint16_t(heap.allocate(OPERAND_SLOTS * OPERAND_ENTRY_SIZE));
 }
 
 void init_variables(Interpreter& in) {
   uint8_t* ds = in.ds();
-  std::memset(ds + in.pools.variable_table, 0, kVariableSlots * kVariableEntrySize);
-  std::memset(ds + in.pools.number_pool, 0, kNumberSlots * 4);
+  std::memset(ds + in.pools.variable_table, 0, VARIABLE_SLOTS * VARIABLE_ENTRY_SIZE);
+  std::memset(ds + in.pools.number_pool, 0, NUMBER_SLOTS * 4);
 
-  VariableEntry answer = variable_entry(in, kEntryAnswer);
+  VariableEntry answer = variable_entry(in, ENTRY_ANSWER);
   std::memcpy(answer.bytes(), "%b", 3);
   answer.set_kind(VAR_STRING);
-  answer.set_text(ds::kAnswerBuffer);
+  answer.set_text(ds::ANSWER_BUFFER);
   answer.set_bound(256);
-  VariableEntry attempts = variable_entry(in, kEntryAttempts);
+  VariableEntry attempts = variable_entry(in, ENTRY_ATTEMPTS);
   std::memcpy(attempts.bytes(), "%a", 3);
   attempts.set_kind(VAR_NUMBER);
   attempts.set_data(number_slot(in, 0));
@@ -144,23 +144,23 @@ bool lookup_variable(Interpreter& in, bool subscripts) {
     uint8_t next = to_lower(line[in.cursor + 1]);
     if (next == 'a') {
       in.cursor = uint16_t(in.cursor + 2);
-      return push_variable(in, entry_offset(in, kEntryAttempts));
+      return push_variable(in, entry_offset(in, ENTRY_ATTEMPTS));
     }
     if (next == 'b') {
       in.cursor = uint16_t(in.cursor + 2);
-      if (!push_variable(in, entry_offset(in, kEntryAnswer))) return false;
+      if (!push_variable(in, entry_offset(in, ENTRY_ANSWER))) return false;
       return apply_subscript(in);
     }
   }
 
-  if (c == kVarToken) {
+  if (c == VAR_TOKEN) {
     // The index byte is read by position; a token that names no variable of the table
     // (a stray byte of the text) is no variable.
     uint8_t index_byte = line[in.cursor + 1];
     uint16_t index = uint16_t(index_byte - 32);
     if (index_byte < 32 || index >= st.next_entry) return false;
     in.cursor = uint16_t(in.cursor + 2);
-    while (line[in.cursor] == kVarFill) ++in.cursor;
+    while (line[in.cursor] == FILL_BYTE) ++in.cursor;
     uint16_t offset = entry_offset(in, index);
     if (!push_variable(in, offset)) return false;
     if (subscripts && in.ds()[offset + 7] != VAR_NUMBER) return apply_subscript(in);
@@ -192,12 +192,12 @@ bool lookup_variable(Interpreter& in, bool subscripts) {
     found = st.one_letter[(key & 0xFF) - 'a'];
   } else {
     // Creation order from entry 2; the kind byte after the name is masked off.
-    constexpr uint64_t kNameMask = 0x00FF'FFFF'FFFF'FFFFull;
+    constexpr uint64_t NAME_MASK = 0x00FF'FFFF'FFFF'FFFFull;
     const uint8_t* e = ds + entry_offset(in, 2);
-    for (uint16_t i = 2; i < st.next_entry; ++i, e += kVariableEntrySize) {
+    for (uint16_t i = 2; i < st.next_entry; ++i, e += VARIABLE_ENTRY_SIZE) {
       uint64_t name;
       std::memcpy(&name, e, sizeof name);
-      if ((name & kNameMask) == key) {
+      if ((name & NAME_MASK) == key) {
         found = i;
         break;
       }
@@ -206,7 +206,7 @@ bool lookup_variable(Interpreter& in, bool subscripts) {
   if (found) {
     const uint16_t offset = entry_offset(in, found);
     if (!push_variable(in, offset)) return false;
-    if (!in.no_patch && length >= 2 && found < TOKEN_INDEX_LIMIT) {
+    if (!in.no_patch && length >= 2 && found < VAR_TOKEN_LIMIT) {
       write_var_token(in, start, length, found);
     }
     if (subscripts && ds[offset + 7] != VAR_NUMBER) return apply_subscript(in);
@@ -214,11 +214,11 @@ bool lookup_variable(Interpreter& in, bool subscripts) {
   }
 
   // A new numeric variable in the next free slot, with a value slot of its own.
-  if (st.next_value + 1u >= kUsableNumberEnd - TEMP_GAP) {
+  if (st.next_value + 1u >= USABLE_NUMBER_END - TEMP_GAP) {
     fault(in, Error::RSpace);
     return false;
   }
-  if (st.depth >= kOperandSlots) {
+  if (st.depth >= OPERAND_SLOTS) {
     fault(in, Error::Expression);
     return false;
   }
@@ -371,7 +371,7 @@ StringRef pop_string(Interpreter& in) {
   } else {
     value = rdf(ds + o.number);
   }
-  char text[kNumberTextMax];
+  char text[NUMBER_TEXT_MAX];
   int n = format_number_to(text, value);
   ExprState& st = in.expr;
   if (!string_room(in, uint32_t(n) + 1)) {

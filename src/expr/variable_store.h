@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "program/text_tokens.h"
+
 namespace qz {
 
 struct Interpreter;
@@ -25,21 +27,18 @@ inline constexpr uint8_t OPERAND_VARIABLE = 0;
 inline constexpr uint8_t OPERAND_NUMBER = 1;
 inline constexpr uint8_t OPERAND_STRING = 3;
 
-inline constexpr uint16_t kVariableEntrySize = 14;
-inline constexpr uint16_t kVariableSlots = 281;
+inline constexpr uint16_t VARIABLE_ENTRY_SIZE = 14;
+inline constexpr uint16_t VARIABLE_SLOTS = 281;
 inline constexpr uint16_t MAX_VARIABLES = 279;
 inline constexpr int MAX_NAME_LENGTH = 6;
-inline constexpr uint16_t TOKEN_INDEX_LIMIT = 220;
-inline constexpr uint16_t kOperandEntrySize = 10;
-inline constexpr uint16_t kOperandSlots = 21;
-inline constexpr uint16_t kNumberSlots = 311;
-inline constexpr uint16_t kUsableNumberEnd = 310;  // slots 0..309 are usable
+inline constexpr uint16_t OPERAND_ENTRY_SIZE = 10;
+inline constexpr uint16_t OPERAND_SLOTS = 21;
+inline constexpr uint16_t NUMBER_SLOTS = 311;
+inline constexpr uint16_t USABLE_NUMBER_END = 310;  // slots 0..309 are usable
 inline constexpr uint16_t TEMP_GAP = 10;
-inline constexpr uint16_t kStringSpare = 16;
+inline constexpr uint16_t STRING_SPARE = 16;
 inline constexpr int MAX_NUMBER_TEXT = 18;
 inline constexpr uint16_t MAX_DIMENSION = 39200;
-inline constexpr uint8_t kVarToken = 0xFA;
-inline constexpr uint8_t kVarFill = 0xFB;
 
 // A VariableEntry in the data segment: name (7 bytes), kind, data, text, bound.
 class VariableEntry {

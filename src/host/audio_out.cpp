@@ -20,8 +20,8 @@ namespace qz {
 
 namespace {
 
-constexpr int kRate = 44'100;
-constexpr int16_t kLevel = 3'000;  // a square wave is loud: keep it well below full scale
+constexpr int RATE = 44'100;
+constexpr int16_t LEVEL = 3'000;  // a square wave is loud: keep it well below full scale
 
 // The few library functions used, looked up once; nullptr when the library is missing.
 struct SdlApi {
@@ -93,14 +93,14 @@ struct AudioOut::Device {
     auto* out = reinterpret_cast<int16_t*>(stream);
     const int count = bytes / int(sizeof(int16_t));
     const double hz = d->hz.load(std::memory_order_relaxed);
-    if (hz <= 0 || hz >= kRate / 2) {
+    if (hz <= 0 || hz >= RATE / 2) {
       for (int i = 0; i < count; ++i) out[i] = 0;
       d->phase = 0;
       return;
     }
-    const double step = hz / kRate;
+    const double step = hz / RATE;
     for (int i = 0; i < count; ++i) {
-      out[i] = d->phase < 0.5 ? kLevel : int16_t(-kLevel);
+      out[i] = d->phase < 0.5 ? LEVEL : int16_t(-LEVEL);
       d->phase += step;
       if (d->phase >= 1) d->phase -= 1;
     }
@@ -124,7 +124,7 @@ bool AudioOut::open() {
   auto device = std::make_unique<Device>();
   device->api = api;
   SDL_AudioSpec want{};
-  want.freq = kRate;
+  want.freq = RATE;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 512;  // about 12 ms: tones start and stop close to when asked

@@ -11,8 +11,11 @@ namespace {
 // Decodes one UTF-8 character at `pos`; nothing for a malformed sequence.
 std::optional<char32_t> next_utf8(std::string_view text, std::size_t& pos) {
   unsigned char b = static_cast<unsigned char>(text[pos]);
-  int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
-            : (b & 0xF8) == 0xF0 ? 3 : -1;
+  int extra = b < 0x80             ? 0
+              : (b & 0xE0) == 0xC0 ? 1
+              : (b & 0xF0) == 0xE0 ? 2
+              : (b & 0xF8) == 0xF0 ? 3
+                                   : -1;
   if (extra < 0 || pos + std::size_t(extra) >= text.size() + (extra == 0)) return std::nullopt;
   char32_t c = extra == 0 ? b : char32_t(b & (0x3F >> extra));
   for (int i = 1; i <= extra; ++i) {
@@ -85,8 +88,8 @@ std::optional<std::vector<ScriptKey>> parse_key_script(std::string_view text, st
     }
     int code = *ch < 0x80 ? int(*ch) : unicode_to_cp437(*ch);
     if (code < 0 || code > 255) {
-      error = "key script: character at byte " + std::to_string(at + 1) +
-              " has no code page 437 code";
+      error =
+          "key script: character at byte " + std::to_string(at + 1) + " has no code page 437 code";
       return std::nullopt;
     }
     add(key_word_for_char(uint8_t(code)));

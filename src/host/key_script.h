@@ -10,8 +10,8 @@
 namespace qz {
 
 struct ScriptKey {
-  uint16_t word = 0;                     // BIOS key word
-  std::optional<uint32_t> wait_ticks;    // typed this many ticks after the key before
+  uint16_t word = 0;                   // BIOS key word
+  std::optional<uint32_t> wait_ticks;  // typed this many ticks after the key before
 };
 
 // Parses UTF-8 script text; on a fault gives nothing and a one-line message in `error`.

@@ -29,18 +29,20 @@ constexpr std::array<uint8_t, 128> make_ascii_scan_codes() {
   t[127] = 0x0E;
   return t;
 }
-constexpr auto kAsciiScan = make_ascii_scan_codes();
+constexpr auto ASCII_SCAN = make_ascii_scan_codes();
 
-uint16_t word(uint8_t scan, uint8_t ch) { return uint16_t(scan << 8 | ch); }
+uint16_t word(uint8_t scan, uint8_t ch) {
+  return uint16_t(scan << 8 | ch);
+}
 
 }  // namespace
 
 uint16_t key_word_for_char(uint8_t code) {
   if (code >= 1 && code <= 26 && code != 8 && code != 9 && code != 13) {
     // Ctrl-letters carry the scan code of their letter.
-    return word(kAsciiScan['a' + code - 1], code);
+    return word(ASCII_SCAN['a' + code - 1], code);
   }
-  if (code < 128) return word(kAsciiScan[code], code);
+  if (code < 128) return word(ASCII_SCAN[code], code);
   return word(0, code);
 }
 
@@ -49,13 +51,12 @@ std::optional<uint16_t> key_word_for_name(std::string_view name) {
     std::string_view name;
     uint16_t word;
   };
-  static constexpr Named kNamed[] = {
-      {"Enter", 0x1C0D}, {"Esc", 0x011B},  {"Tab", 0x0F09},  {"Bksp", 0x0E08},
-      {"Space", 0x3920}, {"Home", 0x4700}, {"Up", 0x4800},   {"PgUp", 0x4900},
-      {"Left", 0x4B00},  {"Right", 0x4D00}, {"End", 0x4F00}, {"Down", 0x5000},
-      {"PgDn", 0x5100},  {"Ins", 0x5200},  {"Del", 0x5300},
+  static constexpr Named NAMED[] = {
+      {"Enter", 0x1C0D}, {"Esc", 0x011B},  {"Tab", 0x0F09},  {"Bksp", 0x0E08}, {"Space", 0x3920},
+      {"Home", 0x4700},  {"Up", 0x4800},   {"PgUp", 0x4900}, {"Left", 0x4B00}, {"Right", 0x4D00},
+      {"End", 0x4F00},   {"Down", 0x5000}, {"PgDn", 0x5100}, {"Ins", 0x5200},  {"Del", 0x5300},
   };
-  for (const auto& n : kNamed) {
+  for (const auto& n : NAMED) {
     if (n.name == name) return n.word;
   }
   auto number = [](std::string_view digits, int lo, int hi) -> std::optional<int> {
@@ -67,14 +68,14 @@ std::optional<uint16_t> key_word_for_name(std::string_view name) {
     return v;
   };
   if (name.size() >= 2 && name[0] == 'F') {
-    if (auto n = number(name.substr(1), 1, 10)) return word(uint8_t(scan::kF1 + *n - 1), 0);
+    if (auto n = number(name.substr(1), 1, 10)) return word(uint8_t(scan::F1 + *n - 1), 0);
   }
   if (name.starts_with("S-F")) {
-    if (auto n = number(name.substr(3), 1, 10)) return word(uint8_t(scan::kShiftF1 + *n - 1), 0);
+    if (auto n = number(name.substr(3), 1, 10)) return word(uint8_t(scan::SHIFT_F1 + *n - 1), 0);
   }
   if (name.size() == 6 && name.starts_with("Ctrl-") && name[5] >= 'A' && name[5] <= 'Z') {
     uint8_t code = uint8_t(name[5] - 'A' + 1);
-    return word(kAsciiScan['a' + code - 1], code);
+    return word(ASCII_SCAN['a' + code - 1], code);
   }
   if (name.starts_with("code ")) {
     if (auto n = number(name.substr(5), 0, 255)) return word(0, uint8_t(*n));

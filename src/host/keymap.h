@@ -18,10 +18,10 @@ std::optional<uint16_t> key_word_for_name(std::string_view name);
 
 // Scan codes of keys without a character.
 namespace scan {
-inline constexpr uint8_t kF1 = 0x3B;       // F1..F10 are 0x3B..0x44
-inline constexpr uint8_t kShiftF1 = 0x54;  // Shift-F1..F10 are 0x54..0x5D
-inline constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
-                         kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
+inline constexpr uint8_t F1 = 0x3B;        // F1..F10 are 0x3B..0x44
+inline constexpr uint8_t SHIFT_F1 = 0x54;  // Shift-F1..F10 are 0x54..0x5D
+inline constexpr uint8_t HOME = 0x47, UP = 0x48, PG_UP = 0x49, LEFT = 0x4B, RIGHT = 0x4D,
+                         END = 0x4F, DOWN = 0x50, PG_DN = 0x51, INS = 0x52, DEL = 0x53;
 }  // namespace scan
 
 }  // namespace qz

@@ -43,10 +43,16 @@ void install_stop_signals() {
   }
 }
 
-const volatile std::sig_atomic_t* stop_request() { return &g_stop; }
+const volatile std::sig_atomic_t* stop_request() {
+  return &g_stop;
+}
 
-void set_stop_wake_fd(int fd) { g_wake_fd = fd; }
+void set_stop_wake_fd(int fd) {
+  g_wake_fd = fd;
+}
 
-void set_stop_last_resort(void (*restore)()) { g_last_resort = restore; }
+void set_stop_last_resort(void (*restore)()) {
+  g_last_resort = restore;
+}
 
 }  // namespace qz

@@ -5,7 +5,7 @@
 namespace qz {
 namespace {
 
-constexpr std::array<Rgb, 16> kPcColors = {{
+constexpr std::array<Rgb, 16> PC_COLORS = {{
     {0x00, 0x00, 0x00},
     {0x00, 0x00, 0xAA},
     {0x00, 0xAA, 0x00},
@@ -25,7 +25,7 @@ constexpr std::array<Rgb, 16> kPcColors = {{
 }};
 
 // The six levels of each axis of the palette's colour cube (entries 16-231).
-constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+constexpr std::array<int, 6> CUBE_LEVELS = {0, 95, 135, 175, 215, 255};
 
 constexpr Rgb palette_rgb(int index) {
   if (index >= 232) {
@@ -33,8 +33,8 @@ constexpr Rgb palette_rgb(int index) {
     return {v, v, v};
   }
   int i = index - 16;
-  return {uint8_t(kCubeLevels[i / 36]), uint8_t(kCubeLevels[i / 6 % 6]),
-          uint8_t(kCubeLevels[i % 6])};
+  return {uint8_t(CUBE_LEVELS[i / 36]), uint8_t(CUBE_LEVELS[i / 6 % 6]),
+          uint8_t(CUBE_LEVELS[i % 6])};
 }
 
 constexpr int distance(Rgb a, Rgb b) {
@@ -57,10 +57,10 @@ constexpr uint8_t nearest_in_palette(Rgb c) {
 
 constexpr std::array<uint8_t, 16> make_pc_to_256() {
   std::array<uint8_t, 16> t{};
-  for (int i = 0; i < 16; ++i) t[i] = nearest_in_palette(kPcColors[i]);
+  for (int i = 0; i < 16; ++i) t[i] = nearest_in_palette(PC_COLORS[i]);
   return t;
 }
-constexpr auto kPcTo256 = make_pc_to_256();
+constexpr auto PC_TO_256 = make_pc_to_256();
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -69,7 +69,7 @@ bool contains(std::string_view text, std::string_view part) {
 }  // namespace
 
 Rgb pc_color_rgb(uint8_t pc) {
-  return kPcColors[pc & 15];
+  return PC_COLORS[pc & 15];
 }
 
 uint8_t nearest_palette_256(Rgb c) {
@@ -77,7 +77,7 @@ uint8_t nearest_palette_256(Rgb c) {
 }
 
 uint8_t pc_color_256(uint8_t pc) {
-  return kPcTo256[pc & 15];
+  return PC_TO_256[pc & 15];
 }
 
 uint8_t pc_color_ansi16(uint8_t pc) {

@@ -29,9 +29,9 @@ namespace qz {
 namespace {
 
 // How often poll() looks at the terminal while the program runs without waiting.
-constexpr uint64_t kInputCheckMicros = 10'000;
+constexpr uint64_t INPUT_CHECK_MICROS = 10'000;
 // Shortest time between two frames (about 60 a second).
-constexpr uint64_t kFrameMicros = 16'667;
+constexpr uint64_t FRAME_MICROS = 16'667;
 
 // What the signal handlers and the exit handler need to give the terminal back: the only
 // state this front end keeps outside its object.
@@ -51,13 +51,13 @@ struct SignalState {
 };
 SignalState g_term;
 
-constexpr std::string_view kEnterScreen =
+constexpr std::string_view ENTER_SCREEN =
     "\x1b[?1049h"  // alternate screen
     "\x1b[?7l"     // no automatic margins: writing the last column never scrolls
     "\x1b[?25l"    // cursor hidden until a frame places it
     "\x1b[0m\x1b[H\x1b[2J";
-constexpr std::string_view kResetCursorShape = "\x1b[0 q";
-constexpr std::string_view kLeaveScreen =
+constexpr std::string_view RESET_CURSOR_SHAPE = "\x1b[0 q";
+constexpr std::string_view LEAVE_SCREEN =
     "\x1b[0m"
     "\x1b[?25h"
     "\x1b[?7h"
@@ -88,13 +88,13 @@ void write_all(int fd, std::string_view text) {
 // Puts the terminal into our modes. Safe in signal handlers.
 void enter_modes() {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &g_term.raw);
-  write_all(STDOUT_FILENO, kEnterScreen);
+  write_all(STDOUT_FILENO, ENTER_SCREEN);
 }
 
 // Gives the terminal back as it was. Safe in signal handlers.
 void leave_modes() {
-  if (g_term.cursor_shapes) write_all(STDOUT_FILENO, kResetCursorShape);
-  write_all(STDOUT_FILENO, kLeaveScreen);
+  if (g_term.cursor_shapes) write_all(STDOUT_FILENO, RESET_CURSOR_SHAPE);
+  write_all(STDOUT_FILENO, LEAVE_SCREEN);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &g_term.saved);
 }
 
@@ -156,9 +156,11 @@ void on_continue(int) {
 
 // SIGTERM, SIGHUP and SIGINT ask for a clean end of the run instead (stop_signals.h); these
 // end the process at once, after the terminal is restored.
-constexpr std::array<int, 6> kFatalSignals = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array<int, 6> FATAL_SIGNALS = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 // Signals that a parent may have set to be ignored (background jobs); left so.
-bool keeps_ignored(int sig) { return sig == SIGQUIT; }
+bool keeps_ignored(int sig) {
+  return sig == SIGQUIT;
+}
 
 using SigAction = struct sigaction;
 
@@ -219,7 +221,7 @@ class TerminalHost final : public Host {
   int empty_reads_ = 0;
   bool active_ = false;
   // The signal dispositions from before, put back when the terminal is given back.
-  std::array<SigAction, kFatalSignals.size()> old_fatal_{};
+  std::array<SigAction, FATAL_SIGNALS.size()> old_fatal_{};
   SigAction old_winch_{}, old_tstp_{}, old_cont_{};
 };
 
@@ -278,8 +280,8 @@ bool TerminalHost::start(std::string& error) {
 
   SigAction sa{};
   sigemptyset(&sa.sa_mask);
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-    int sig = kFatalSignals[i];
+  for (std::size_t i = 0; i < FATAL_SIGNALS.size(); ++i) {
+    int sig = FATAL_SIGNALS[i];
     ::sigaction(sig, nullptr, &old_fatal_[i]);
     if (keeps_ignored(sig) && old_fatal_[i].sa_handler == SIG_IGN) continue;
     sa.sa_handler = on_fatal_signal;
@@ -300,7 +302,7 @@ bool TerminalHost::start(std::string& error) {
   g_term.active = 1;
   active_ = true;
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_term.raw);
-  write_all(STDOUT_FILENO, kEnterScreen);
+  write_all(STDOUT_FILENO, ENTER_SCREEN);
   query_size();
   writer_.invalidate();
   return true;
@@ -318,8 +320,8 @@ void TerminalHost::stop() {
   set_stop_wake_fd(-1);
   set_stop_last_resort(nullptr);
   leave_modes();
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-    ::sigaction(kFatalSignals[i], &old_fatal_[i], nullptr);
+  for (std::size_t i = 0; i < FATAL_SIGNALS.size(); ++i) {
+    ::sigaction(FATAL_SIGNALS[i], &old_fatal_[i], nullptr);
   }
   ::sigaction(SIGWINCH, &old_winch_, nullptr);
   ::sigaction(SIGTSTP, &old_tstp_, nullptr);
@@ -382,7 +384,7 @@ void TerminalHost::read_input(Machine& m) {
   ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
   if (n > 0) {
     uint64_t now = monotonic_micros();
-    if (decoder_.holding() && now - last_byte_us_ >= kEscapeTimeoutMicros) {
+    if (decoder_.holding() && now - last_byte_us_ >= ESCAPE_TIMEOUT_MICROS) {
       // What was held before a pause is complete (a lone ESC is the Escape key).
       decoder_.drain(words_, true);
     }
@@ -420,7 +422,7 @@ bool TerminalHost::service(Machine& m, int64_t timeout_us) {
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) input_gone_ = true;
   }
   handle_signal_flags();
-  if (decoder_.holding() && monotonic_micros() - last_byte_us_ >= kEscapeTimeoutMicros) {
+  if (decoder_.holding() && monotonic_micros() - last_byte_us_ >= ESCAPE_TIMEOUT_MICROS) {
     decoder_.drain(words_, true);
     deliver(m, words_);
   }
@@ -430,18 +432,18 @@ bool TerminalHost::service(Machine& m, int64_t timeout_us) {
 void TerminalHost::poll(Machine& m) {
   // Called for every keyboard check, so mostly just a clock read (no system call).
   uint64_t now = monotonic_micros();
-  if (now - last_check_us_ < kInputCheckMicros) return;
+  if (now - last_check_us_ < INPUT_CHECK_MICROS) return;
   last_check_us_ = now;
   if (!active_) return;
   service(m, 0);
   // A program busy without waiting still shows its progress.
-  if (now - last_frame_us_ >= kFrameMicros) draw(m);
+  if (now - last_frame_us_ >= FRAME_MICROS) draw(m);
 }
 
 void TerminalHost::present(Machine& m) {
   if (!active_) return;
   frame_pending_ = true;
-  if (monotonic_micros() - last_frame_us_ >= kFrameMicros) draw(m);
+  if (monotonic_micros() - last_frame_us_ >= FRAME_MICROS) draw(m);
 }
 
 void TerminalHost::draw(Machine& m) {
@@ -470,7 +472,7 @@ WaitResult TerminalHost::wait(Machine& m, std::optional<uint64_t> deadline_us, b
     uint64_t real_now = monotonic_micros();
     // Before waiting for a key the screen is always up to date; otherwise frames keep to
     // the frame rate.
-    if (frame_pending_ && (!deadline_us || want_key || real_now - last_frame_us_ >= kFrameMicros)) {
+    if (frame_pending_ && (!deadline_us || want_key || real_now - last_frame_us_ >= FRAME_MICROS)) {
       draw(m);
       real_now = monotonic_micros();
     }
@@ -483,8 +485,8 @@ WaitResult TerminalHost::wait(Machine& m, std::optional<uint64_t> deadline_us, b
     };
     if (deadline_us) limit(int64_t(*deadline_us - now));
     if (decoder_.holding())
-      limit(int64_t(last_byte_us_ + kEscapeTimeoutMicros) - int64_t(real_now));
-    if (frame_pending_) limit(int64_t(last_frame_us_ + kFrameMicros) - int64_t(real_now));
+      limit(int64_t(last_byte_us_ + ESCAPE_TIMEOUT_MICROS) - int64_t(real_now));
+    if (frame_pending_) limit(int64_t(last_frame_us_ + FRAME_MICROS) - int64_t(real_now));
     bool deadline_timer = deadline_us && timeout == int64_t(*deadline_us - now);
 
     bool ran_out = service(m, timeout);

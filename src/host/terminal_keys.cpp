@@ -13,14 +13,14 @@ constexpr uint16_t word(uint8_t scan, uint8_t ch) {
   return uint16_t(scan << 8 | ch);
 }
 
-constexpr uint16_t kEscape = 0x011B;
-constexpr uint16_t kEnter = 0x1C0D;
-constexpr uint16_t kBackspace = 0x0E08;
-constexpr uint16_t kTab = 0x0F09;
-constexpr uint16_t kShiftTab = 0x0F00;
+constexpr uint16_t ESCAPE = 0x011B;
+constexpr uint16_t ENTER = 0x1C0D;
+constexpr uint16_t BACKSPACE = 0x0E08;
+constexpr uint16_t TAB = 0x0F09;
+constexpr uint16_t SHIFT_TAB = 0x0F00;
 
 // Longest escape sequence accepted; anything longer is noise and dropped.
-constexpr std::size_t kMaxSequence = 32;
+constexpr std::size_t MAX_SEQUENCE = 32;
 
 KeyDecode key(uint16_t w, std::size_t used) {
   return {KeyStatus::Key, w, used};
@@ -39,11 +39,11 @@ uint16_t ascii_word(uint8_t b) {
       return word(0x03, 0);  // Ctrl-2 / Ctrl-@
     case 0x08:
     case 0x7F:
-      return kBackspace;  // terminals send either for Backspace
+      return BACKSPACE;  // terminals send either for Backspace
     case 0x09:
-      return kTab;
+      return TAB;
     case 0x0D:
-      return kEnter;
+      return ENTER;
     case 0x1C:
       return word(0x2B, 0x1C);  // Ctrl-backslash
     case 0x1D:
@@ -80,7 +80,7 @@ Mods mods_from(int param) {
 
 // Function key n (1..10) with modifiers.
 uint16_t function_word(int n, Mods m) {
-  uint8_t base = m.ctrl ? 0x5E : m.alt ? 0x68 : m.shift ? scan::kShiftF1 : scan::kF1;
+  uint8_t base = m.ctrl ? 0x5E : m.alt ? 0x68 : m.shift ? scan::SHIFT_F1 : scan::F1;
   return word(uint8_t(base + n - 1), 0);
 }
 
@@ -88,17 +88,17 @@ uint16_t function_word(int n, Mods m) {
 uint16_t pad_word(uint8_t scan_code, Mods m) {
   if (m.ctrl) {
     switch (scan_code) {
-      case scan::kLeft:
+      case scan::LEFT:
         return word(0x73, 0);
-      case scan::kRight:
+      case scan::RIGHT:
         return word(0x74, 0);
-      case scan::kEnd:
+      case scan::END:
         return word(0x75, 0);
-      case scan::kPgDn:
+      case scan::PG_DN:
         return word(0x76, 0);
-      case scan::kHome:
+      case scan::HOME:
         return word(0x77, 0);
-      case scan::kPgUp:
+      case scan::PG_UP:
         return word(0x84, 0);
       default:
         break;
@@ -111,17 +111,17 @@ uint16_t pad_word(uint8_t scan_code, Mods m) {
 std::optional<uint16_t> letter_key(uint8_t final, Mods m) {
   switch (final) {
     case 'A':
-      return pad_word(scan::kUp, m);
+      return pad_word(scan::UP, m);
     case 'B':
-      return pad_word(scan::kDown, m);
+      return pad_word(scan::DOWN, m);
     case 'C':
-      return pad_word(scan::kRight, m);
+      return pad_word(scan::RIGHT, m);
     case 'D':
-      return pad_word(scan::kLeft, m);
+      return pad_word(scan::LEFT, m);
     case 'H':
-      return pad_word(scan::kHome, m);
+      return pad_word(scan::HOME, m);
     case 'F':
-      return pad_word(scan::kEnd, m);
+      return pad_word(scan::END, m);
     case 'P':
     case 'Q':
     case 'R':
@@ -137,18 +137,18 @@ std::optional<uint16_t> tilde_key(int n, Mods m) {
   switch (n) {
     case 1:
     case 7:
-      return pad_word(scan::kHome, m);
+      return pad_word(scan::HOME, m);
     case 2:
-      return pad_word(scan::kIns, m);
+      return pad_word(scan::INS, m);
     case 3:
-      return pad_word(scan::kDel, m);
+      return pad_word(scan::DEL, m);
     case 4:
     case 8:
-      return pad_word(scan::kEnd, m);
+      return pad_word(scan::END, m);
     case 5:
-      return pad_word(scan::kPgUp, m);
+      return pad_word(scan::PG_UP, m);
     case 6:
-      return pad_word(scan::kPgDn, m);
+      return pad_word(scan::PG_DN, m);
     default:
       break;
   }
@@ -156,9 +156,9 @@ std::optional<uint16_t> tilde_key(int n, Mods m) {
   if (n >= 17 && n <= 21) return function_word(n - 11, m);
   // Shifted function keys as the Linux console and rxvt send them (F11 and up); the PC
   // keyboard these programs knew had no F11 or F12, so 23 and 24 are Shift-F1 and F2.
-  static constexpr std::array<int, 10> kShifted = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
-  for (std::size_t i = 0; i < kShifted.size(); ++i) {
-    if (kShifted[i] == n) {
+  static constexpr std::array<int, 10> SHIFTED = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
+  for (std::size_t i = 0; i < SHIFTED.size(); ++i) {
+    if (SHIFTED[i] == n) {
       Mods shifted = m;
       shifted.shift = true;
       return function_word(int(i) + 1, shifted);
@@ -185,7 +185,7 @@ std::array<int, 2> parse_params(std::span<const uint8_t> p) {
 KeyDecode decode_csi(std::span<const uint8_t> bytes, bool timed_out) {
   // Linux console F1-F5: ESC [ [ A .. ESC [ [ E.
   if (bytes.size() >= 3 && bytes[2] == '[') {
-    if (bytes.size() == 3) return timed_out ? key(kEscape, 1) : need_more();
+    if (bytes.size() == 3) return timed_out ? key(ESCAPE, 1) : need_more();
     uint8_t c = bytes[3];
     if (c >= 'A' && c <= 'E') return key(function_word(c - 'A' + 1, {}), 4);
     return skip(4);
@@ -195,8 +195,8 @@ KeyDecode decode_csi(std::span<const uint8_t> bytes, bool timed_out) {
   std::size_t params_end = i;
   while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;  // intermediates
   if (i >= bytes.size()) {
-    if (timed_out) return key(kEscape, 1);
-    if (bytes.size() > kMaxSequence) return skip(bytes.size());
+    if (timed_out) return key(ESCAPE, 1);
+    if (bytes.size() > MAX_SEQUENCE) return skip(bytes.size());
     return need_more();
   }
   uint8_t final = bytes[i];
@@ -212,7 +212,7 @@ KeyDecode decode_csi(std::span<const uint8_t> bytes, bool timed_out) {
     if (auto w = tilde_key(p1, m)) return key(*w, used);
     return skip(used);
   }
-  if (final == 'Z') return key(kShiftTab, used);
+  if (final == 'Z') return key(SHIFT_TAB, used);
   if (auto w = letter_key(final, m)) return key(*w, used);
   return skip(used);
 }
@@ -220,13 +220,13 @@ KeyDecode decode_csi(std::span<const uint8_t> bytes, bool timed_out) {
 // After ESC O: SS3 keys (application cursor keys, F1-F4, the application keypad).
 KeyDecode decode_ss3(std::span<const uint8_t> bytes, bool timed_out) {
   std::size_t i = 2;
-  while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i < kMaxSequence) ++i;
-  if (i >= bytes.size()) return timed_out ? key(kEscape, 1) : need_more();
+  while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i < MAX_SEQUENCE) ++i;
+  if (i >= bytes.size()) return timed_out ? key(ESCAPE, 1) : need_more();
   uint8_t final = bytes[i];
   std::size_t used = i + 1;
   Mods m = mods_from(parse_params(bytes.subspan(2, i - 2))[0]);
   if (auto w = letter_key(final, m)) return key(*w, used);
-  if (final == 'M') return key(kEnter, used);
+  if (final == 'M') return key(ENTER, used);
   if (final >= 'p' && final <= 'y') return key(key_word_for_char(uint8_t('0' + final - 'p')), used);
   switch (final) {
     case 'j':
@@ -245,13 +245,13 @@ KeyDecode decode_ss3(std::span<const uint8_t> bytes, bool timed_out) {
 }
 
 KeyDecode decode_escape(std::span<const uint8_t> bytes, bool timed_out) {
-  if (bytes.size() == 1) return timed_out ? key(kEscape, 1) : need_more();
+  if (bytes.size() == 1) return timed_out ? key(ESCAPE, 1) : need_more();
   uint8_t c = bytes[1];
   if (c == '[') return decode_csi(bytes, timed_out);
   if (c == 'O') return decode_ss3(bytes, timed_out);
   // ESC before a letter or digit is how terminals send Alt with that key.
   if (auto w = alt_word(c)) return key(*w, 2);
-  return key(kEscape, 1);
+  return key(ESCAPE, 1);
 }
 
 KeyDecode decode_utf8(std::span<const uint8_t> bytes, bool timed_out) {

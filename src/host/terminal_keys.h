@@ -28,7 +28,7 @@ KeyDecode decode_key(std::span<const uint8_t> bytes, bool timed_out);
 
 // Time after a lone ESC before it counts as the Escape key rather than the start of an
 // escape sequence.
-inline constexpr uint64_t kEscapeTimeoutMicros = 50'000;
+inline constexpr uint64_t ESCAPE_TIMEOUT_MICROS = 50'000;
 
 // Holds bytes between reads so that sequences split across reads decode as one key.
 class KeyDecoder {

@@ -78,7 +78,7 @@ TermCell attribute_cell(uint8_t attr, bool monochrome) {
     cell.fg = cell.bg;
   } else {
     cell.fg = bright ? 15 : 7;
-    if (fg == 1) cell.style = kStyleUnderline;
+    if (fg == 1) cell.style = STYLE_UNDERLINE;
   }
   return cell;
 }
@@ -108,7 +108,7 @@ void build_frame(const Machine& m, int term_cols, int term_rows, ViewLayout& vie
     for (int c = 0; c < out.width && c < int(hint.size()); ++c) {
       TermCell& cell = out.at(view.hint_row, c);
       cell.ch = char32_t(uint8_t(hint[std::size_t(c)]));
-      cell.style = kStyleReverse;
+      cell.style = STYLE_REVERSE;
     }
   }
 
@@ -121,7 +121,7 @@ void build_frame(const Machine& m, int term_cols, int term_rows, ViewLayout& vie
   out.cursor_row = view.top + crow;
   out.cursor_col = view.left + ccol;
   // A cursor covering at least half the character cell shows as a block.
-  int height = m.memory().read8(kBiosDataSeg, bda::kCharHeight);
+  int height = m.memory().read8(BIOS_DATA_SEG, bda::CHAR_HEIGHT);
   if (height <= 0) height = 8;
   int lines = (cursor.end_line & 0x1F) - (cursor.start_line & 0x1F) + 1;
   out.cursor_shape = text && lines * 2 >= height ? CursorShape::Block : CursorShape::Underline;
@@ -141,16 +141,16 @@ void FrameWriter::move_to(int row, int col, std::string& out) {
 void FrameWriter::set_pen(const TermCell& cell, std::string& out) {
   if (pen_known_ && pen_.fg == cell.fg && pen_.bg == cell.bg && pen_.style == cell.style) return;
   out += "\x1b[0";
-  if (cell.fg != kTermDefaultColor) {
+  if (cell.fg != TERM_DEFAULT_COLOR) {
     out += ';';
     append_sgr_color(out, depth_, cell.fg, false);
   }
-  if (cell.bg != kTermDefaultColor) {
+  if (cell.bg != TERM_DEFAULT_COLOR) {
     out += ';';
     append_sgr_color(out, depth_, cell.bg, true);
   }
-  if (cell.style & kStyleUnderline) out += ";4";
-  if (cell.style & kStyleReverse) out += ";7";
+  if (cell.style & STYLE_UNDERLINE) out += ";4";
+  if (cell.style & STYLE_REVERSE) out += ";7";
   out += 'm';
   pen_ = cell;
   pen_known_ = true;

@@ -15,18 +15,18 @@ namespace qz {
 class Machine;
 
 // A colour index meaning the terminal's own default colour.
-inline constexpr uint8_t kTermDefaultColor = 0xFF;
+inline constexpr uint8_t TERM_DEFAULT_COLOR = 0xFF;
 
 enum TermStyle : uint8_t {
-  kStyleNone = 0,
-  kStyleUnderline = 1,
-  kStyleReverse = 2,
+  STYLE_NONE = 0,
+  STYLE_UNDERLINE = 1,
+  STYLE_REVERSE = 2,
 };
 
 struct TermCell {
   char32_t ch = U' ';
-  uint8_t fg = kTermDefaultColor, bg = kTermDefaultColor;  // PC colours 0-15
-  uint8_t style = kStyleNone;
+  uint8_t fg = TERM_DEFAULT_COLOR, bg = TERM_DEFAULT_COLOR;  // PC colours 0-15
+  uint8_t style = STYLE_NONE;
   bool operator==(const TermCell&) const = default;
 };
 

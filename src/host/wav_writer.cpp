@@ -15,14 +15,14 @@ std::vector<int16_t> render_tones(const std::vector<ToneChange>& changes, uint64
   for (const ToneChange& c : changes) {
     uint64_t t = c.time_us + day;
     if (t < last) {
-      day += kMicrosPerDay;
-      t += kMicrosPerDay;
+      day += MICROS_PER_DAY;
+      t += MICROS_PER_DAY;
     }
     last = t;
     tones.push_back({t, c.hz});
   }
   end_us += day;
-  if (end_us < last) end_us += kMicrosPerDay;
+  if (end_us < last) end_us += MICROS_PER_DAY;
 
   std::size_t first = 0;
   while (first < tones.size() && tones[first].hz <= 0) ++first;
@@ -31,7 +31,7 @@ std::vector<int16_t> render_tones(const std::vector<ToneChange>& changes, uint64
   uint64_t stop = end_us;
   if (tones.back().hz <= 0) stop = tones.back().time_us;
   if (stop < begin) stop = begin;
-  if (stop - begin > kWavMaxMicros) stop = begin + kWavMaxMicros;
+  if (stop - begin > WAV_MAX_MICROS) stop = begin + WAV_MAX_MICROS;
 
   auto sample_at = [&](uint64_t t) {
     return std::size_t((t - begin) * uint64_t(sample_rate) / 1'000'000);
@@ -48,7 +48,7 @@ std::vector<int16_t> render_tones(const std::vector<ToneChange>& changes, uint64
     // Each tone starts at the beginning of a cycle; the phase counts in cycles.
     double step = hz / sample_rate, phase = 0;
     for (std::size_t s = a; s < b && s < samples.size(); ++s) {
-      samples[s] = phase < 0.5 ? kWavAmplitude : int16_t(-kWavAmplitude);
+      samples[s] = phase < 0.5 ? WAV_AMPLITUDE : int16_t(-WAV_AMPLITUDE);
       phase += step;
       phase -= static_cast<double>(static_cast<int64_t>(phase));
     }

@@ -52,7 +52,7 @@ bool decode(const uint8_t* line, DecodedLine& d) {
     } else {
       // A LabelToken here is no label the general path enters.
       i = read_label_reference(line, i, d.label_name);
-      if (i == 0 || d.label_name[0] == kLabelToken) return false;
+      if (i == 0 || d.label_name[0] == LABEL_TOKEN) return false;
       d.label = DecodedLine::NamedLabel;
     }
     i = skip(line, i);
@@ -84,7 +84,7 @@ bool decode(const uint8_t* line, DecodedLine& d) {
 void decode_line(const uint8_t* line, uint16_t length, DecodedLine& d) {
   d = DecodedLine{};
   d.length = length;
-  if (length == 0 || length > DecodedLine::kMaxText) return;
+  if (length == 0 || length > DecodedLine::MAX_TEXT) return;
   std::memcpy(d.text.data(), line, length);
   if (!decode(line, d)) {
     DecodedLine general{};
@@ -96,7 +96,7 @@ void decode_line(const uint8_t* line, uint16_t length, DecodedLine& d) {
 
 bool same_text(const DecodedLine& d, const uint8_t* line, uint16_t length) {
   if (d.length != length || length == 0) return false;
-  if (length > DecodedLine::kMaxText) return true;  // never decoded: nothing to compare
+  if (length > DecodedLine::MAX_TEXT) return true;  // never decoded: nothing to compare
   // Eight bytes at a time; the text (inside memory, as the caller makes sure) and the copy
   // both have room past the end.
   const uint8_t* a = d.text.data();
@@ -119,7 +119,7 @@ bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length) {
   // The line is compared where it stands in the program text: the LineBuffer's copy was
   // just written, and reading it back at once would wait for those writes.
   const uint32_t source = linear_address(in.text_segment, in.current_offset);
-  if (source + DecodedLine::kMaxText + 8 > kMemorySize) return false;
+  if (source + DecodedLine::MAX_TEXT + 8 > MEMORY_SIZE) return false;
   if (!same_text(d, in.m.memory().data() + source, length)) decode_line(in.line(), length, d);
   if (d.kind == DecodedLine::General) return false;
   // A label line passed for the first time enters its label: the general path does that.
@@ -129,7 +129,7 @@ bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length) {
   // the names must stand for existing numeric scalars, and the number temporaries must
   // have room for both expressions, as the evaluator wants them.
   ExprState& st = in.expr;
-  if (st.next_value + TEMP_GAP + 8u >= kUsableNumberEnd - 1u) return false;
+  if (st.next_value + TEMP_GAP + 8u >= USABLE_NUMBER_END - 1u) return false;
   uint16_t condition_vars[2] = {0, 0};
   uint16_t value_vars[2] = {0, 0};
   uint16_t target = 0;

@@ -21,12 +21,12 @@ struct Interpreter;
 struct DecodedLine {
   // Lines of up to this many characters are decoded; longer ones always take the general
   // path.
-  static constexpr uint16_t kMaxText = 40;
+  static constexpr uint16_t MAX_TEXT = 40;
   enum Kind : uint8_t { General, Compute, Jump };
   enum Label : uint8_t { NoLabel, NamedLabel, AnonymousLabel };
 
   uint16_t length = 0;                       // characters of the line
-  std::array<uint8_t, kMaxText + 8> text{};  // the line as decoded (zero padded)
+  std::array<uint8_t, MAX_TEXT + 8> text{};  // the line as decoded (zero padded)
   Kind kind = General;
   Label label = NoLabel;
   bool has_condition = false;

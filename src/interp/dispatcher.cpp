@@ -30,9 +30,9 @@ constexpr std::array<Mod, 256> make_modifier_table() {
   for (char d = '0'; d <= '9'; ++d) t[uint8_t(d)] = Mod::Digit;
   return t;
 }
-constexpr auto kModifiers = make_modifier_table();
+constexpr auto MODIFIERS = make_modifier_table();
 
-constexpr std::array<Handler, 26> kHandlers = {
+constexpr std::array<Handler, 26> HANDLERS = {
     accept_answer,        // a
     nullptr,              // b
     compute_statement,    // c
@@ -66,7 +66,7 @@ bool decode_modifiers(Interpreter& in) {
   const uint8_t* line = in.line();
   for (;;) {
     uint8_t c = line[in.cursor++];
-    switch (kModifiers[c]) {
+    switch (MODIFIERS[c]) {
       // clang-format off
       case Mod::End: --in.cursor; return true;
       case Mod::H: in.mod_h = true; break;
@@ -97,7 +97,7 @@ bool decode_modifiers(Interpreter& in) {
 
 Handler handler_for(uint8_t letter) {
   if (letter < 'a' || letter > 'z') return nullptr;
-  return kHandlers[letter - 'a'];
+  return HANDLERS[letter - 'a'];
 }
 
 void skip_blanks(Interpreter& in) {

@@ -9,13 +9,12 @@
 namespace qz {
 namespace {
 
-constexpr std::array<std::string_view, kErrorCount> kMessages = {
-    "vspace error",   "rspace error",   "expression error", "parenthesis error",
-    "subscript error", "quote error",   "sspace error",     "syntax error",
-    "label error",    "uspace error",   "mspace error",     "file error",
-    "variable error", "xspace error",   "op code error",    "lspace error",
-    "link error",     "program too long", "font error",     "open error",
-    "mode error",     "sprite error",   "conflict error",
+constexpr std::array<std::string_view, ERROR_COUNT> MESSAGES = {
+    "vspace error", "rspace error", "expression error", "parenthesis error", "subscript error",
+    "quote error",  "sspace error", "syntax error",     "label error",       "uspace error",
+    "mspace error", "file error",   "variable error",   "xspace error",      "op code error",
+    "lspace error", "link error",   "program too long", "font error",        "open error",
+    "mode error",   "sprite error", "conflict error",
 };
 
 // The two lines of the stop prompt, then the key: Ctrl-C ends the run.
@@ -29,7 +28,9 @@ void stop_prompt(Interpreter& in) {
 
 }  // namespace
 
-std::string_view error_message(Error e) { return kMessages[static_cast<int>(e)]; }
+std::string_view error_message(Error e) {
+  return MESSAGES[static_cast<int>(e)];
+}
 
 void put_text(Interpreter& in, std::string_view text) {
   for (char c : text) {
@@ -38,7 +39,9 @@ void put_text(Interpreter& in, std::string_view text) {
   }
 }
 
-void exit_program(Interpreter& in) { in.m.dos_exit(); }
+void exit_program(Interpreter& in) {
+  in.m.dos_exit();
+}
 
 void report_error(Interpreter& in, Error e) {
   in.error = true;

@@ -9,12 +9,32 @@ namespace qz {
 struct Interpreter;
 
 enum class Error : uint8_t {
-  VSpace, RSpace, Expression, Parenthesis, Subscript, Quote, SSpace, Syntax, Label, USpace,
-  MSpace, File, Variable, XSpace, OpCode, LSpace, Link, ProgramTooLong, Font, Open, Mode,
-  Sprite, Conflict,
+  VSpace,
+  RSpace,
+  Expression,
+  Parenthesis,
+  Subscript,
+  Quote,
+  SSpace,
+  Syntax,
+  Label,
+  USpace,
+  MSpace,
+  File,
+  Variable,
+  XSpace,
+  OpCode,
+  LSpace,
+  Link,
+  ProgramTooLong,
+  Font,
+  Open,
+  Mode,
+  Sprite,
+  Conflict,
 };
 
-inline constexpr int kErrorCount = 23;
+inline constexpr int ERROR_COUNT = 23;
 
 // The message text of an error, without padding.
 std::string_view error_message(Error e);

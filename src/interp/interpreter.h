@@ -16,10 +16,11 @@
 
 namespace qz {
 
-inline constexpr float kNoValue = -9999.0f;
-
 // Which kind of search the dispatcher carries out line by line.
 enum class SearchKind : uint8_t { None, Label, Offset };
+
+// A time limit of A: this long (in ticks) counts as none.
+inline constexpr uint32_t NO_TIME_LIMIT = 1'000'000;
 
 // The options of P: (answer handling, errors, printer echo, record file).
 struct AnswerOptions {
@@ -32,7 +33,7 @@ struct AnswerOptions {
   bool function_keys = false;  // f: function keys call sysx
   bool goto_answers = false;   // g: an answer "goto label" jumps
   int max_answer_length = 80;
-  uint32_t time_limit_ticks = 1'000'000;      // counts as no limit
+  uint32_t time_limit_ticks = NO_TIME_LIMIT;
   std::array<char, 32> record_file{"k.rec"};  // K:'s file, at most 31 characters
 };
 
@@ -112,8 +113,8 @@ struct Interpreter {
   // --- the data segment's fixed buffers -----------------------------------------------
   // The data segment, which stays where it is for the machine's life.
   uint8_t* ds() const { return ds_; }
-  uint8_t* line() const { return ds_ + ds::kLineBuffer; }
-  uint8_t* answer() { return ds_ + ds::kAnswerBuffer; }
+  uint8_t* line() const { return ds_ + ds::LINE_BUFFER; }
+  uint8_t* answer() { return ds_ + ds::ANSWER_BUFFER; }
   uint8_t at_cursor() { return line()[cursor]; }
 
   // The reserved variable %a, value 0 of the NumberPool.
@@ -131,7 +132,7 @@ struct Interpreter {
 };
 
 // Delay units of clock time (the calibrated loops of the original timing).
-inline constexpr uint64_t kDelayUnitMicros = 18'000;
-inline constexpr uint64_t kSoundUnitMicros = 55'000;
+inline constexpr uint64_t DELAY_UNIT_MICROS = 18'000;
+inline constexpr uint64_t SOUND_UNIT_MICROS = 55'000;
 
 }  // namespace qz

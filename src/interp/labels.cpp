@@ -17,7 +17,7 @@ bool is_name_char(uint8_t c) {
 }
 
 uint8_t* entry_at(Interpreter& in, uint16_t index) {
-  return in.ds() + uint16_t(in.pools.label_table + index * kLabelEntrySize);
+  return in.ds() + uint16_t(in.pools.label_table + index * LABEL_ENTRY_SIZE);
 }
 
 uint16_t entry_offset(Interpreter& in, uint16_t index) {
@@ -36,13 +36,13 @@ bool scan_name(Interpreter& in, std::array<uint8_t, 9>& buffer) {
 }  // namespace
 
 uint16_t read_label_reference(const uint8_t* line, uint16_t at, std::array<uint8_t, 9>& name) {
-  if (line[at] == kLabelToken) {
+  if (line[at] == LABEL_TOKEN) {
     name.fill(0);
-    name[0] = kLabelToken;
+    name[0] = LABEL_TOKEN;
     name[1] = line[at + 1];
     // A token byte at the very end of a line has no index: never step past the line end.
     at = uint16_t(at + (name[1] != 0 ? 2 : 1));
-    while (line[at] == kFillByte) ++at;
+    while (line[at] == FILL_BYTE) ++at;
     return at;
   }
   if (!is_name_char(line[at])) return 0;
@@ -57,7 +57,7 @@ bool label_matches(const uint8_t* label, const uint8_t* reference) {
   // with the whole name; the unused ends of both are zero.
   int length = 0;
   while (length < 8 && reference[length] != 0) ++length;
-  const int compared = length <= kShortLabel ? kShortLabel : 8;
+  const int compared = length <= SHORT_LABEL ? SHORT_LABEL : 8;
   for (int i = 0; i < compared; ++i) {
     const uint8_t r = i < length ? reference[i] : 0;
     if (label[i] != r) return false;
@@ -75,7 +75,7 @@ bool scan_label_name(Interpreter& in) {
 
 int32_t find_label(Interpreter& in) {
   FlowState& f = in.flow;
-  if (f.name[0] == kLabelToken) {
+  if (f.name[0] == LABEL_TOKEN) {
     const uint8_t relative = uint8_t(f.name[1] - 32);
     if (relative < f.forgotten.size()) return f.forgotten[relative];
     const uint16_t index = uint16_t(f.label_base + relative);
@@ -102,13 +102,13 @@ int32_t find_label(Interpreter& in) {
     const uint16_t i = uint16_t(found);
     const uint16_t relative = uint16_t(i - f.label_base);
     // Token numbers that stood for labels since forgotten are not given out again.
-    if (!in.no_patch && f.name[1] != 0 && relative < kTokenIndexLimit &&
+    if (!in.no_patch && f.name[1] != 0 && relative < LABEL_TOKEN_LIMIT &&
         relative >= f.forgotten.size()) {
       // The name was read from the current line: the same place in the program text.
       const uint32_t at = uint32_t(in.current_offset) + f.name_start;
       if (at + 1 < in.text_length) {
         Memory& mem = in.m.memory();
-        mem.write8(in.text_segment, uint16_t(at), kLabelToken);
+        mem.write8(in.text_segment, uint16_t(at), LABEL_TOKEN);
         mem.write8(in.text_segment, uint16_t(at + 1), uint8_t(relative + 32));
       }
     }
@@ -124,13 +124,13 @@ void define_label(Interpreter& in) {
     in.label_name[0] = 0;
     return;
   }
-  if (!scan_name(in, in.label_name) || in.label_name[0] == kLabelToken) {
+  if (!scan_name(in, in.label_name) || in.label_name[0] == LABEL_TOKEN) {
     in.label_name[0] = 0;
     return;
   }
   if (in.current_offset < in.high_water) return;  // passed before: already entered
   FlowState& f = in.flow;
-  if (f.table_end >= kLabelCapacity) {
+  if (f.table_end >= LABEL_CAPACITY) {
     report_error(in, Error::LSpace);
     return;
   }
@@ -146,7 +146,7 @@ void forget_labels(Interpreter& in) {
   // label it was written for: keep the offsets of the entries tokens may name.
   FlowState& f = in.flow;
   for (uint16_t i = uint16_t(f.label_base + f.forgotten.size());
-       i < f.table_end && i - f.label_base < kTokenIndexLimit; ++i) {
+       i < f.table_end && i - f.label_base < LABEL_TOKEN_LIMIT; ++i) {
     f.forgotten.push_back(entry_offset(in, i));
   }
   f.table_end = f.label_base;

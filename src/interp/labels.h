@@ -6,20 +6,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "program/text_tokens.h"
+
 namespace qz {
 
 struct Interpreter;
 
-inline constexpr uint16_t kLabelEntrySize = 10;    // 8 bytes of name, 16-bit offset
-inline constexpr uint16_t kLabelCapacity = 499;    // entries of all loaded files together
-inline constexpr uint16_t kTokenIndexLimit = 200;  // entries past this get no LabelToken
-inline constexpr uint16_t kUseFrameSize = 14;      // seven 16-bit fields
-inline constexpr uint16_t kUseFrames = 32;
-inline constexpr uint8_t kLabelToken = 0xFD;
-inline constexpr uint8_t kFillByte = 0xFB;
+inline constexpr uint16_t LABEL_ENTRY_SIZE = 10;  // 8 bytes of name, 16-bit offset
+inline constexpr uint16_t LABEL_CAPACITY = 499;   // entries of all loaded files together
+inline constexpr uint16_t USE_FRAME_SIZE = 14;    // seven 16-bit fields
+inline constexpr uint16_t USE_FRAMES = 32;
 // Label names keep up to 8 characters; a reference of up to this many characters also finds
 // a longer label that begins with it (lessons written for 6-character labels keep working).
-inline constexpr int kShortLabel = 6;
+inline constexpr int SHORT_LABEL = 6;
 
 // Where each program file's labels live and what U: saves. Entry numbers count from the
 // start of the LabelTable.
@@ -29,7 +28,7 @@ struct FlowState {
   uint16_t use_depth = 0;   // UseFrames in use
   uint16_t a_line = 0;      // the most recent A: line of the current file (J:@a)
   uint16_t p_line = 0;      // the most recent P: line of the current file (J:@-)
-  // The name the last scan read (lower case, or kLabelToken and the index byte) and
+  // The name the last scan read (lower case, or LABEL_TOKEN and the index byte) and
   // where in the LineBuffer it began.
   std::array<uint8_t, 9> name{};
   uint16_t name_start = 0;

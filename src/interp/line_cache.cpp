@@ -6,7 +6,7 @@ namespace qz {
 namespace {
 
 // Tables kept for texts other than the running one (callers of modules, freed blocks).
-constexpr std::size_t kKeptTexts = 8;
+constexpr std::size_t KEPT_TEXTS = 8;
 
 }  // namespace
 
@@ -14,7 +14,7 @@ LineCache::Line* LineCache::switch_text(uint16_t segment, uint16_t length) {
   auto it = std::find_if(texts_.begin(), texts_.end(),
                          [&](const auto& t) { return t->segment == segment; });
   if (it == texts_.end()) {
-    if (texts_.size() >= kKeptTexts) texts_.erase(texts_.begin());
+    if (texts_.size() >= KEPT_TEXTS) texts_.erase(texts_.begin());
     texts_.push_back(std::make_unique<Text>());
     it = texts_.end() - 1;
     (*it)->segment = segment;

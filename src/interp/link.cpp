@@ -49,7 +49,7 @@ void link_statement(Interpreter& in) {
   // Every module block goes, once each: the running one and those of the callers.
   std::vector<uint16_t> blocks{running};
   for (uint16_t i = 0; i < f.use_depth; ++i) {
-    const uint8_t* frame = in.ds() + ds::kUseStack + i * kUseFrameSize;
+    const uint8_t* frame = in.ds() + ds::USE_STACK + i * USE_FRAME_SIZE;
     blocks.push_back(uint16_t(frame[0] | (frame[1] << 8)));
   }
   std::vector<uint16_t> freed;

@@ -22,7 +22,7 @@ struct UseFrame {
 };
 
 uint8_t* frame_at(Interpreter& in, uint16_t index) {
-  return in.ds() + ds::kUseStack + index * kUseFrameSize;
+  return in.ds() + ds::USE_STACK + index * USE_FRAME_SIZE;
 }
 
 void store_frame(Interpreter& in, uint16_t index, const UseFrame& f) {
@@ -116,7 +116,7 @@ long module_file_size(Interpreter& in, std::string& name) {
 
 void use_statement(Interpreter& in) {
   FlowState& f = in.flow;
-  if (f.use_depth >= kUseFrames) {
+  if (f.use_depth >= USE_FRAMES) {
     report_error(in, Error::USpace);
     return;
   }

@@ -8,8 +8,8 @@ namespace {
 
 uint16_t next_slot(const Memory& mem, uint16_t offset) {
   offset = uint16_t(offset + 2);
-  if (offset >= mem.read16(kBiosDataSeg, bda::kKbdEnd)) {
-    offset = mem.read16(kBiosDataSeg, bda::kKbdStart);
+  if (offset >= mem.read16(BIOS_DATA_SEG, bda::KBD_END)) {
+    offset = mem.read16(BIOS_DATA_SEG, bda::KBD_START);
   }
   return offset;
 }
@@ -17,22 +17,22 @@ uint16_t next_slot(const Memory& mem, uint16_t offset) {
 }  // namespace
 
 bool Machine::keyboard_push(uint16_t word) {
-  uint16_t tail = memory_.read16(kBiosDataSeg, bda::kKbdTail);
+  uint16_t tail = memory_.read16(BIOS_DATA_SEG, bda::KBD_TAIL);
   uint16_t next = next_slot(memory_, tail);
-  if (next == memory_.read16(kBiosDataSeg, bda::kKbdHead)) return false;  // full
-  memory_.write16(kBiosDataSeg, tail, word);
-  memory_.write16(kBiosDataSeg, bda::kKbdTail, next);
+  if (next == memory_.read16(BIOS_DATA_SEG, bda::KBD_HEAD)) return false;  // full
+  memory_.write16(BIOS_DATA_SEG, tail, word);
+  memory_.write16(BIOS_DATA_SEG, bda::KBD_TAIL, next);
   return true;
 }
 
 std::optional<uint16_t> Machine::keyboard_peek() const {
-  uint16_t head = memory_.read16(kBiosDataSeg, bda::kKbdHead);
-  if (head == memory_.read16(kBiosDataSeg, bda::kKbdTail)) return std::nullopt;
-  return memory_.read16(kBiosDataSeg, head);
+  uint16_t head = memory_.read16(BIOS_DATA_SEG, bda::KBD_HEAD);
+  if (head == memory_.read16(BIOS_DATA_SEG, bda::KBD_TAIL)) return std::nullopt;
+  return memory_.read16(BIOS_DATA_SEG, head);
 }
 
 void Machine::keyboard_clear() {
-  memory_.write16(kBiosDataSeg, bda::kKbdHead, memory_.read16(kBiosDataSeg, bda::kKbdTail));
+  memory_.write16(BIOS_DATA_SEG, bda::KBD_HEAD, memory_.read16(BIOS_DATA_SEG, bda::KBD_TAIL));
 }
 
 uint16_t Machine::keyboard_read() {
@@ -40,8 +40,8 @@ uint16_t Machine::keyboard_read() {
     check_stop();
     if (host_) host_->poll(*this);
     if (auto key = keyboard_peek()) {
-      uint16_t head = memory_.read16(kBiosDataSeg, bda::kKbdHead);
-      memory_.write16(kBiosDataSeg, bda::kKbdHead, next_slot(memory_, head));
+      uint16_t head = memory_.read16(BIOS_DATA_SEG, bda::KBD_HEAD);
+      memory_.write16(BIOS_DATA_SEG, bda::KBD_HEAD, next_slot(memory_, head));
       return *key;
     }
     if (!host_) dos_exit();
@@ -62,9 +62,12 @@ bool Machine::keyboard_wait(uint64_t deadline_us, bool want_key) {
     }
     host_->present(*this);
     switch (host_->wait(*this, deadline_us, want_key)) {
-      case WaitResult::Key: break;
-      case WaitResult::Deadline: return keyboard_peek().has_value();
-      case WaitResult::NoMoreKeys: dos_exit();
+      case WaitResult::Key:
+        break;
+      case WaitResult::Deadline:
+        return keyboard_peek().has_value();
+      case WaitResult::NoMoreKeys:
+        dos_exit();
     }
   }
 }

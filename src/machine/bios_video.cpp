@@ -44,26 +44,26 @@ ModeInfo mode_info(uint8_t mode) {
 }  // namespace
 
 uint16_t Machine::text_offset(uint8_t page, int row, int col) const {
-  uint16_t page_size = memory_.read16(kBiosDataSeg, bda::kPageSize);
+  uint16_t page_size = memory_.read16(BIOS_DATA_SEG, bda::PAGE_SIZE);
   return uint16_t(page * page_size + (row * video_columns() + col) * 2);
 }
 
 void Machine::video_set_mode(uint8_t mode) {
   mode &= 0x7F;
   ModeInfo info = mode_info(mode);
-  memory_.write8(kBiosDataSeg, bda::kVideoMode, mode);
-  memory_.write16(kBiosDataSeg, bda::kColumns, info.columns);
-  memory_.write8(kBiosDataSeg, bda::kRows, uint8_t(info.rows - 1));
-  memory_.write8(kBiosDataSeg, bda::kCharHeight, info.char_height);
-  memory_.write16(kBiosDataSeg, bda::kPageSize, info.columns == 40 ? 0x800 : 0x1000);
-  memory_.write16(kBiosDataSeg, bda::kPageStart, 0);
-  memory_.write8(kBiosDataSeg, bda::kActivePage, 0);
-  for (int p = 0; p < 8; ++p) memory_.write16(kBiosDataSeg, uint16_t(bda::kCursorPos + 2 * p), 0);
-  memory_.write16(kBiosDataSeg, bda::kCursorShape, 0x0607);
+  memory_.write8(BIOS_DATA_SEG, bda::VIDEO_MODE, mode);
+  memory_.write16(BIOS_DATA_SEG, bda::COLUMNS, info.columns);
+  memory_.write8(BIOS_DATA_SEG, bda::ROWS, uint8_t(info.rows - 1));
+  memory_.write8(BIOS_DATA_SEG, bda::CHAR_HEIGHT, info.char_height);
+  memory_.write16(BIOS_DATA_SEG, bda::PAGE_SIZE, info.columns == 40 ? 0x800 : 0x1000);
+  memory_.write16(BIOS_DATA_SEG, bda::PAGE_START, 0);
+  memory_.write8(BIOS_DATA_SEG, bda::ACTIVE_PAGE, 0);
+  for (int p = 0; p < 8; ++p) memory_.write16(BIOS_DATA_SEG, uint16_t(bda::CURSOR_POS + 2 * p), 0);
+  memory_.write16(BIOS_DATA_SEG, bda::CURSOR_SHAPE, 0x0607);
   if (video_is_text()) {
-    for (uint32_t off = 0; off < 0x8000; off += 2) memory_.write16(kTextSeg, uint16_t(off), 0x0720);
+    for (uint32_t off = 0; off < 0x8000; off += 2) memory_.write16(TEXT_SEG, uint16_t(off), 0x0720);
   } else {
-    auto video = memory_.span(uint32_t(kGraphicsSeg) << 4, 0x20000);
+    auto video = memory_.span(uint32_t(GRAPHICS_SEG) << 4, 0x20000);
     std::fill(video.begin(), video.end(), 0);
   }
   graphics_chars_.fill(0);
@@ -71,27 +71,27 @@ void Machine::video_set_mode(uint8_t mode) {
 }
 
 void Machine::video_set_cursor_shape(uint8_t start_line, uint8_t end_line) {
-  memory_.write16(kBiosDataSeg, bda::kCursorShape, uint16_t(start_line << 8 | end_line));
+  memory_.write16(BIOS_DATA_SEG, bda::CURSOR_SHAPE, uint16_t(start_line << 8 | end_line));
   ++video_version_;
 }
 
 void Machine::video_set_cursor(uint8_t page, uint8_t row, uint8_t col) {
-  memory_.write16(kBiosDataSeg, uint16_t(bda::kCursorPos + 2 * (page & 7)),
+  memory_.write16(BIOS_DATA_SEG, uint16_t(bda::CURSOR_POS + 2 * (page & 7)),
                   uint16_t(row << 8 | col));
   ++video_version_;
 }
 
 CursorInfo Machine::video_get_cursor(uint8_t page) const {
-  uint16_t pos = memory_.read16(kBiosDataSeg, uint16_t(bda::kCursorPos + 2 * (page & 7)));
-  uint16_t shape = memory_.read16(kBiosDataSeg, bda::kCursorShape);
+  uint16_t pos = memory_.read16(BIOS_DATA_SEG, uint16_t(bda::CURSOR_POS + 2 * (page & 7)));
+  uint16_t shape = memory_.read16(BIOS_DATA_SEG, bda::CURSOR_SHAPE);
   return {uint8_t(pos >> 8), uint8_t(pos), uint8_t(shape >> 8), uint8_t(shape)};
 }
 
 void Machine::video_set_page(uint8_t page) {
   if (page >= video_pages()) return;
-  memory_.write8(kBiosDataSeg, bda::kActivePage, page);
-  memory_.write16(kBiosDataSeg, bda::kPageStart,
-                  uint16_t(page * memory_.read16(kBiosDataSeg, bda::kPageSize)));
+  memory_.write8(BIOS_DATA_SEG, bda::ACTIVE_PAGE, page);
+  memory_.write16(BIOS_DATA_SEG, bda::PAGE_START,
+                  uint16_t(page * memory_.read16(BIOS_DATA_SEG, bda::PAGE_SIZE)));
   ++video_version_;
 }
 
@@ -104,7 +104,7 @@ void Machine::text_fill(uint8_t page, int top, int left, int bottom, int right, 
     }
     const uint16_t start = text_offset(page, r, left);
     for (int c = 0; c <= right - left; ++c) {
-      memory_.write16(kTextSeg, uint16_t(start + 2 * c), uint16_t(attr << 8 | ' '));
+      memory_.write16(TEXT_SEG, uint16_t(start + 2 * c), uint16_t(attr << 8 | ' '));
     }
   }
 }
@@ -126,7 +126,7 @@ void Machine::video_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, ui
   const std::size_t width = std::size_t(r - l + 1);
   auto move_row = [&](int to, int from) {
     if (text) {
-      memory_.copy(kTextSeg, text_offset(page, to, l), kTextSeg, text_offset(page, from, l),
+      memory_.copy(TEXT_SEG, text_offset(page, to, l), TEXT_SEG, text_offset(page, from, l),
                    width * 2);
     } else {
       std::memmove(&graphics_chars_[to * 80 + l], &graphics_chars_[from * 80 + l], width);
@@ -149,7 +149,7 @@ void Machine::video_write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t 
   for (uint16_t i = 0; i < count && cell < rows * cols; ++i, ++cell) {
     if (video_is_text()) {
       if (page >= video_pages()) break;
-      memory_.write16(kTextSeg, text_offset(page, cell / cols, cell % cols),
+      memory_.write16(TEXT_SEG, text_offset(page, cell / cols, cell % cols),
                       uint16_t(attr << 8 | ch));
     } else {
       graphics_chars_[(cell / cols) * 80 + cell % cols] = ch;
@@ -161,7 +161,7 @@ void Machine::video_write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t 
 std::pair<uint8_t, uint8_t> Machine::video_cell(uint8_t page, int row, int col) const {
   if (row < 0 || col < 0 || row >= video_rows() || col >= video_columns()) return {0, 7};
   if (!video_is_text()) return {graphics_chars_[row * 80 + col], 7};
-  uint16_t w = memory_.read16(kTextSeg, text_offset(page, row, col));
+  uint16_t w = memory_.read16(TEXT_SEG, text_offset(page, row, col));
   return {uint8_t(w), uint8_t(w >> 8)};
 }
 

@@ -9,17 +9,18 @@ namespace qz {
 
 enum class ClockMode { Real, Virtual };
 
-inline constexpr uint64_t kMicrosPerDay = 86'400'000'000ull;
-inline constexpr uint32_t kTicksPerDay = 0x1800B0;  // what the BIOS counts from midnight to midnight
-inline constexpr uint64_t kVirtualStartMicros = 12ull * 3600 * 1'000'000;
-inline constexpr uint64_t kStatementStepMicros = 10;
+inline constexpr uint64_t MICROS_PER_DAY = 86'400'000'000ull;
+inline constexpr uint32_t TICKS_PER_DAY =
+    0x1800B0;  // what the BIOS counts from midnight to midnight
+inline constexpr uint64_t VIRTUAL_START_MICROS = 12ull * 3600 * 1'000'000;
+inline constexpr uint64_t STATEMENT_STEP_MICROS = 10;
 
 inline constexpr uint32_t micros_to_ticks(uint64_t us) {
-  return uint32_t(us * kTicksPerDay / kMicrosPerDay);
+  return uint32_t(us * TICKS_PER_DAY / MICROS_PER_DAY);
 }
 // The first moment at which the tick count reaches `ticks`.
 inline constexpr uint64_t ticks_to_micros(uint64_t ticks) {
-  return (ticks * kMicrosPerDay + kTicksPerDay - 1) / kTicksPerDay;
+  return (ticks * MICROS_PER_DAY + TICKS_PER_DAY - 1) / TICKS_PER_DAY;
 }
 
 class Clock {
@@ -33,18 +34,18 @@ class Clock {
   // past midnight are reached (the tick count still starts again at midnight).
   uint64_t now_micros() const;
   // The BIOS tick count since midnight.
-  uint32_t ticks() const { return micros_to_ticks(now_micros() % kMicrosPerDay); }
+  uint32_t ticks() const { return micros_to_ticks(now_micros() % MICROS_PER_DAY); }
   // Moves the virtual clock forward to `us` (never back); the real clock ignores it.
   void advance_to(uint64_t us) {
     if (is_virtual() && us > virtual_us_) virtual_us_ = us;
   }
   void step_statement() {
-    if (is_virtual()) virtual_us_ += kStatementStepMicros;
+    if (is_virtual()) virtual_us_ += STATEMENT_STEP_MICROS;
   }
 
  private:
   ClockMode mode_;
-  uint64_t virtual_us_ = kVirtualStartMicros;
+  uint64_t virtual_us_ = VIRTUAL_START_MICROS;
   mutable uint64_t real_last_us_ = 0;  // the real clock's last reading, with whole days added
 };
 

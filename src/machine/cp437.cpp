@@ -9,7 +9,7 @@ namespace qz {
 namespace {
 
 // Unicode character for each of the 256 codes.
-constexpr std::array<char32_t, 256> kToUnicode = {
+constexpr std::array<char32_t, 256> TO_UNICODE = {
     // 0x00..0x0F: NUL, then the PC symbols.
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  //  ☺☻♥♦♣♠•
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // ◘○◙♂♀♪♫☼
@@ -56,7 +56,7 @@ constexpr std::array<char32_t, 256> kToUnicode = {
 };
 
 // Characters that have no code of their own but look like one that does.
-constexpr std::pair<char32_t, uint8_t> kLookAlikes[] = {
+constexpr std::pair<char32_t, uint8_t> LOOK_ALIKES[] = {
     {0x03B2, 0xE1},  // Greek small beta: sharp s
     {0x03BC, 0xE6},  // Greek small mu: micro sign
     {0x2211, 0xE4},  // n-ary summation: capital sigma
@@ -73,18 +73,18 @@ struct ReverseEntry {
 
 // Non-ASCII characters sorted by Unicode value, for the reverse lookup.
 struct ReverseTable {
-  std::array<ReverseEntry, 256 + std::size(kLookAlikes)> entries{};
+  std::array<ReverseEntry, 256 + std::size(LOOK_ALIKES)> entries{};
   size_t count = 0;
 };
 
 ReverseTable build_reverse() {
   ReverseTable table;
   for (int code = 0; code < 256; ++code) {
-    if (kToUnicode[code] >= 0x80) {
-      table.entries[table.count++] = {kToUnicode[code], static_cast<uint8_t>(code)};
+    if (TO_UNICODE[code] >= 0x80) {
+      table.entries[table.count++] = {TO_UNICODE[code], static_cast<uint8_t>(code)};
     }
   }
-  for (const auto& [unicode, code] : kLookAlikes) table.entries[table.count++] = {unicode, code};
+  for (const auto& [unicode, code] : LOOK_ALIKES) table.entries[table.count++] = {unicode, code};
   std::sort(table.entries.begin(), table.entries.begin() + table.count,
             [](const ReverseEntry& a, const ReverseEntry& b) { return a.unicode < b.unicode; });
   return table;
@@ -93,11 +93,11 @@ ReverseTable build_reverse() {
 }  // namespace
 
 char32_t cp437_to_unicode(uint8_t code) {
-  return kToUnicode[code];
+  return TO_UNICODE[code];
 }
 
 char32_t cp437_display(uint8_t code) {
-  return code == 0 ? U' ' : kToUnicode[code];
+  return code == 0 ? U' ' : TO_UNICODE[code];
 }
 
 void append_utf8(std::string& out, char32_t c) {

@@ -23,9 +23,9 @@ int Machine::dos_open(std::string_view name, int access) {
   std::string path = names_.resolve(name);
   if (path.empty()) return -1;
   int flags = access == 1 ? O_WRONLY : access == 2 ? O_RDWR : O_RDONLY;
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
-  for (int h = 0; h < kMaxHandles; ++h) {
+  for (int h = 0; h < MAX_HANDLES; ++h) {
     if (files_[h] >= 0) continue;
     int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return -1;
@@ -38,7 +38,7 @@ int Machine::dos_open(std::string_view name, int access) {
 int Machine::dos_create(std::string_view name) {
   std::string path = names_.resolve(name);
   if (path.empty()) return -1;
-  for (int h = 0; h < kMaxHandles; ++h) {
+  for (int h = 0; h < MAX_HANDLES; ++h) {
     if (files_[h] >= 0) continue;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
@@ -105,7 +105,7 @@ bool Machine::dos_close(int handle) {
 
 bool Machine::dos_exists(std::string_view name) {
   std::string path = names_.resolve(name);
-  struct stat st{};
+  struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 

@@ -11,7 +11,7 @@ namespace qz {
 namespace {
 
 bool exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -25,8 +25,7 @@ std::string join(const std::string& dir, std::string_view name) {
 }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
@@ -63,8 +62,8 @@ std::string DosNames::drive_directory(char letter) const {
 std::string DosNames::resolve(std::string_view name) const {
   if (name.empty()) return {};
   std::string base;
-  bool has_drive = name.size() >= 2 && name[1] == ':' &&
-                   std::isalpha(static_cast<unsigned char>(name[0]));
+  bool has_drive =
+      name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
   if (has_drive) {
     base = drive_directory(name[0]);
     name.remove_prefix(2);

@@ -7,8 +7,8 @@
 
 namespace qz::fonts {
 
-extern const uint8_t kGlyphs8[256][8];    // 8x8 cells (CGA, EGA/VGA 43/50-line text)
-extern const uint8_t kGlyphs14[256][14];  // 8x14 cells (EGA text)
-extern const uint8_t kGlyphs16[256][16];  // 8x16 cells (VGA text)
+extern const uint8_t GLYPHS_8[256][8];    // 8x8 cells (CGA, EGA/VGA 43/50-line text)
+extern const uint8_t GLYPHS_14[256][14];  // 8x14 cells (EGA text)
+extern const uint8_t GLYPHS_16[256][16];  // 8x16 cells (VGA text)
 
 }  // namespace qz::fonts

@@ -13,15 +13,15 @@ namespace qz {
 
 Machine::Machine(ClockMode clock_mode)
     : clock_(clock_mode),
-      heap_(ds::kHeapStart, ds::kHeapEnd, 2),
-      blocks_(kArenaStart, kArenaEnd, 1) {
+      heap_(ds::HEAP_START, ds::HEAP_END, 2),
+      blocks_(ARENA_START, ARENA_END, 1) {
   files_.fill(-1);
   // The ROM: the 8x8 glyphs of codes 0-127 and the machine-model byte.
   for (int code = 0; code < 128; ++code) {
-    memory_.load_rom(uint16_t(kRomGlyphOffset + code * 8), fonts::kGlyphs8[code]);
+    memory_.load_rom(uint16_t(ROM_GLYPH_OFFSET + code * 8), fonts::GLYPHS_8[code]);
   }
-  const uint8_t model = kModelByte;
-  memory_.load_rom(kModelByteOffset, {&model, 1});
+  const uint8_t model = MODEL_BYTE;
+  memory_.load_rom(MODEL_BYTE_OFFSET, {&model, 1});
   init_bios_data();
   video_set_mode(3);
 }
@@ -35,16 +35,16 @@ Machine::~Machine() {
 
 void Machine::init_bios_data() {
   // Equipment word: a diskette drive and an 80-column colour display.
-  memory_.write16(0, 0x400 + bda::kEquipment, 0x0021);
-  memory_.write16(kBiosDataSeg, bda::kKbdStart, bda::kKbdBuffer);
-  memory_.write16(kBiosDataSeg, bda::kKbdEnd, bda::kKbdBuffer + 32);
-  memory_.write16(kBiosDataSeg, bda::kKbdHead, bda::kKbdBuffer);
-  memory_.write16(kBiosDataSeg, bda::kKbdTail, bda::kKbdBuffer);
+  memory_.write16(0, 0x400 + bda::EQUIPMENT, 0x0021);
+  memory_.write16(BIOS_DATA_SEG, bda::KBD_START, bda::KBD_BUFFER);
+  memory_.write16(BIOS_DATA_SEG, bda::KBD_END, bda::KBD_BUFFER + 32);
+  memory_.write16(BIOS_DATA_SEG, bda::KBD_HEAD, bda::KBD_BUFFER);
+  memory_.write16(BIOS_DATA_SEG, bda::KBD_TAIL, bda::KBD_BUFFER);
 }
 
 uint32_t Machine::read_ticks() {
   uint32_t t = clock_.ticks();
-  memory_.write32(kBiosDataSeg, bda::kTicks, t);
+  memory_.write32(BIOS_DATA_SEG, bda::TICKS, t);
   return t;
 }
 

@@ -27,34 +27,34 @@ struct RunEnded {};
 
 // Where the fixed buffers sit in the data segment; the heap takes the rest.
 namespace ds {
-inline constexpr uint16_t kAnswerBuffer = 0x0010;  // 257 bytes
-inline constexpr uint16_t kLineBuffer = 0x0120;    // 258 bytes and a guard byte
-inline constexpr uint16_t kLineBufferSize = 258;
-inline constexpr uint16_t kPathBuffer = 0x0230;  // 256 bytes
-inline constexpr uint16_t kUseStack = 0x0330;    // 32 frames of 14 bytes
-inline constexpr uint16_t kHeapStart = 0x0500;
-inline constexpr uint32_t kHeapEnd = 0x10000;
+inline constexpr uint16_t ANSWER_BUFFER = 0x0010;  // 257 bytes
+inline constexpr uint16_t LINE_BUFFER = 0x0120;    // 258 bytes and a guard byte
+inline constexpr uint16_t LINE_BUFFER_SIZE = 258;
+inline constexpr uint16_t PATH_BUFFER = 0x0230;  // 256 bytes
+inline constexpr uint16_t USE_STACK = 0x0330;    // 32 frames of 14 bytes
+inline constexpr uint16_t HEAP_START = 0x0500;
+inline constexpr uint32_t HEAP_END = 0x10000;
 }  // namespace ds
 
 // Offsets of the BIOS data area (segment 0040h).
 namespace bda {
-inline constexpr uint16_t kEquipment = 0x10;
-inline constexpr uint16_t kKbdHead = 0x1A;
-inline constexpr uint16_t kKbdTail = 0x1C;
-inline constexpr uint16_t kKbdBuffer = 0x1E;
-inline constexpr uint16_t kVideoMode = 0x49;
-inline constexpr uint16_t kColumns = 0x4A;
-inline constexpr uint16_t kPageSize = 0x4C;
-inline constexpr uint16_t kPageStart = 0x4E;
-inline constexpr uint16_t kCursorPos = 0x50;  // 8 words: column low, row high
-inline constexpr uint16_t kCursorShape = 0x60;
-inline constexpr uint16_t kActivePage = 0x62;
-inline constexpr uint16_t kTicks = 0x6C;
-inline constexpr uint16_t kMidnight = 0x70;
-inline constexpr uint16_t kKbdStart = 0x80;
-inline constexpr uint16_t kKbdEnd = 0x82;
-inline constexpr uint16_t kRows = 0x84;  // rows - 1
-inline constexpr uint16_t kCharHeight = 0x85;
+inline constexpr uint16_t EQUIPMENT = 0x10;
+inline constexpr uint16_t KBD_HEAD = 0x1A;
+inline constexpr uint16_t KBD_TAIL = 0x1C;
+inline constexpr uint16_t KBD_BUFFER = 0x1E;
+inline constexpr uint16_t VIDEO_MODE = 0x49;
+inline constexpr uint16_t COLUMNS = 0x4A;
+inline constexpr uint16_t PAGE_SIZE = 0x4C;
+inline constexpr uint16_t PAGE_START = 0x4E;
+inline constexpr uint16_t CURSOR_POS = 0x50;  // 8 words: column low, row high
+inline constexpr uint16_t CURSOR_SHAPE = 0x60;
+inline constexpr uint16_t ACTIVE_PAGE = 0x62;
+inline constexpr uint16_t TICKS = 0x6C;
+inline constexpr uint16_t MIDNIGHT = 0x70;
+inline constexpr uint16_t KBD_START = 0x80;
+inline constexpr uint16_t KBD_END = 0x82;
+inline constexpr uint16_t ROWS = 0x84;  // rows - 1
+inline constexpr uint16_t CHAR_HEIGHT = 0x85;
 }  // namespace bda
 
 struct CursorInfo {
@@ -89,8 +89,8 @@ class Machine {
   Host* host() const { return host_; }
 
   // --- the data segment -------------------------------------------------------------
-  uint8_t* ds() { return memory_.data() + (uint32_t(kDataSeg) << 4); }
-  const uint8_t* ds() const { return memory_.data() + (uint32_t(kDataSeg) << 4); }
+  uint8_t* ds() { return memory_.data() + (uint32_t(DATA_SEG) << 4); }
+  const uint8_t* ds() const { return memory_.data() + (uint32_t(DATA_SEG) << 4); }
   RangeAllocator& heap() { return heap_; }
 
   // --- DOS memory blocks (48h, 49h) ---------------------------------------------------
@@ -110,11 +110,11 @@ class Machine {
   // Write a character and attribute at the page's cursor, `count` times (09h).
   void video_write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count);
 
-  uint8_t video_mode() const { return memory_.read8(kBiosDataSeg, bda::kVideoMode); }
+  uint8_t video_mode() const { return memory_.read8(BIOS_DATA_SEG, bda::VIDEO_MODE); }
   bool video_is_text() const { return video_mode() < 4 || video_mode() == 7; }
-  int video_columns() const { return memory_.read16(kBiosDataSeg, bda::kColumns); }
-  int video_rows() const { return memory_.read8(kBiosDataSeg, bda::kRows) + 1; }
-  uint8_t video_page() const { return memory_.read8(kBiosDataSeg, bda::kActivePage); }
+  int video_columns() const { return memory_.read16(BIOS_DATA_SEG, bda::COLUMNS); }
+  int video_rows() const { return memory_.read8(BIOS_DATA_SEG, bda::ROWS) + 1; }
+  uint8_t video_page() const { return memory_.read8(BIOS_DATA_SEG, bda::ACTIVE_PAGE); }
   int video_pages() const { return video_is_text() ? 8 : 1; }
   // The character and attribute shown in a cell of a page (graphics modes: the last
   // character the character service drew there, attribute 7).
@@ -128,9 +128,9 @@ class Machine {
   std::optional<uint16_t> keyboard_peek() const;
   // A key is in the buffer (head and tail differ).
   bool key_waiting() const {
-    const uint8_t* area = memory_.data() + (uint32_t(kBiosDataSeg) << 4);
-    return (area[bda::kKbdHead] | area[bda::kKbdHead + 1] << 8) !=
-           (area[bda::kKbdTail] | area[bda::kKbdTail + 1] << 8);
+    const uint8_t* area = memory_.data() + (uint32_t(BIOS_DATA_SEG) << 4);
+    return (area[bda::KBD_HEAD] | area[bda::KBD_HEAD + 1] << 8) !=
+           (area[bda::KBD_TAIL] | area[bda::KBD_TAIL + 1] << 8);
   }
   // Waits for a key (sleeping, never spinning) and takes it from the buffer. When no key
   // can ever come (a used-up key script), the run ends.
@@ -218,8 +218,8 @@ class Machine {
   // The ISA bus decodes 10 address bits, so every port aliases into these 1024.
   std::array<uint8_t, 0x400> ports_{};
   Speaker speaker_;
-  static constexpr int kMaxHandles = 20;
-  std::array<int, kMaxHandles> files_{};
+  static constexpr int MAX_HANDLES = 20;
+  std::array<int, MAX_HANDLES> files_{};
   std::string printer_path_ = "printer.txt";
   std::FILE* printer_ = nullptr;
 };

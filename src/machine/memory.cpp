@@ -7,19 +7,19 @@
 
 namespace qz {
 
-Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kMemorySize, 1))) {
+Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE, 1))) {
   if (!bytes_) throw std::bad_alloc();
 }
 
 std::span<uint8_t> Memory::span(uint32_t linear, std::size_t length) {
-  if (linear > kMemorySize || length > kMemorySize - linear) {
+  if (linear > MEMORY_SIZE || length > MEMORY_SIZE - linear) {
     throw std::out_of_range("memory range beyond 1 MiB");
   }
   return {bytes_.get() + linear, length};
 }
 
 std::span<const uint8_t> Memory::span(uint32_t linear, std::size_t length) const {
-  if (linear > kMemorySize || length > kMemorySize - linear) {
+  if (linear > MEMORY_SIZE || length > MEMORY_SIZE - linear) {
     throw std::out_of_range("memory range beyond 1 MiB");
   }
   return {bytes_.get() + linear, length};
@@ -27,7 +27,7 @@ std::span<const uint8_t> Memory::span(uint32_t linear, std::size_t length) const
 
 void Memory::load_rom(uint16_t off, std::span<const uint8_t> bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes_.get()[linear_address(kRomSeg, uint16_t(off + i))] = bytes[i];
+    bytes_.get()[linear_address(ROM_SEG, uint16_t(off + i))] = bytes[i];
   }
 }
 
@@ -36,7 +36,7 @@ void Memory::copy(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg, uint16_t
   // Within both segments, below the ROM and apart (or the destination first): one move.
   const uint32_t to = linear_address(dst_seg, dst_off), from = linear_address(src_seg, src_off);
   if (dst_off + count <= 0x10000 && src_off + count <= 0x10000 &&
-      to + count <= (uint32_t(kRomSeg) << 4) && from + count <= kMemorySize &&
+      to + count <= (uint32_t(ROM_SEG) << 4) && from + count <= MEMORY_SIZE &&
       (to <= from || to >= from + count)) {
     std::memmove(bytes_.get() + to, bytes_.get() + from, count);
     return;

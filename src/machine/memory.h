@@ -2,29 +2,29 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <cstdint>
 #include <span>
 
 namespace qz {
 
-inline constexpr uint32_t kMemorySize = 0x100000;  // 1 MiB; addresses wrap as with A20 off
+inline constexpr uint32_t MEMORY_SIZE = 0x100000;  // 1 MiB; addresses wrap as with A20 off
 
 // Fixed segments of the layout.
-inline constexpr uint16_t kBiosDataSeg = 0x0040;
-inline constexpr uint16_t kDataSeg = 0x0100;     // the interpreter's 64 KiB data segment
-inline constexpr uint16_t kArenaStart = 0x1100;  // first paragraph of the DOS block arena
-inline constexpr uint16_t kArenaEnd = 0xA000;    // one past its last paragraph
-inline constexpr uint16_t kGraphicsSeg = 0xA000;
-inline constexpr uint16_t kTextSeg = 0xB800;
-inline constexpr uint16_t kRomSeg = 0xF000;
-inline constexpr uint16_t kRomGlyphOffset = 0xFA6E;  // 8x8 glyphs of codes 0-127
-inline constexpr uint16_t kModelByteOffset = 0xFFFE;
-inline constexpr uint8_t kModelByte = 0xFC;  // an AT-class machine
+inline constexpr uint16_t BIOS_DATA_SEG = 0x0040;
+inline constexpr uint16_t DATA_SEG = 0x0100;     // the interpreter's 64 KiB data segment
+inline constexpr uint16_t ARENA_START = 0x1100;  // first paragraph of the DOS block arena
+inline constexpr uint16_t ARENA_END = 0xA000;    // one past its last paragraph
+inline constexpr uint16_t GRAPHICS_SEG = 0xA000;
+inline constexpr uint16_t TEXT_SEG = 0xB800;
+inline constexpr uint16_t ROM_SEG = 0xF000;
+inline constexpr uint16_t ROM_GLYPH_OFFSET = 0xFA6E;  // 8x8 glyphs of codes 0-127
+inline constexpr uint16_t MODEL_BYTE_OFFSET = 0xFFFE;
+inline constexpr uint8_t MODEL_BYTE = 0xFC;  // an AT-class machine
 
 inline constexpr uint32_t linear_address(uint16_t seg, uint16_t off) {
-  return ((uint32_t(seg) << 4) + off) & (kMemorySize - 1);
+  return ((uint32_t(seg) << 4) + off) & (MEMORY_SIZE - 1);
 }
 
 class Memory {
@@ -43,7 +43,7 @@ class Memory {
   // Writes to the ROM area are ignored, as on the real machine.
   void write8(uint16_t seg, uint16_t off, uint8_t v) {
     uint32_t a = linear_address(seg, off);
-    if (a < (uint32_t(kRomSeg) << 4)) bytes_.get()[a] = v;
+    if (a < (uint32_t(ROM_SEG) << 4)) bytes_.get()[a] = v;
   }
   void write16(uint16_t seg, uint16_t off, uint16_t v) {
     write8(seg, off, uint8_t(v));

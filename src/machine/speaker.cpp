@@ -61,7 +61,7 @@ double Speaker::compute() const {
   }
   // Mode 2 needs a count of at least 2 and mode 3 of at least 2 as well (1 never sounds).
   if (n < 2) return 0;
-  return kTimerHz / n;
+  return TIMER_HZ / n;
 }
 
 }  // namespace qz

@@ -10,7 +10,7 @@
 namespace qz {
 
 // The timer's input clock.
-inline constexpr double kTimerHz = 1'193'182.0;
+inline constexpr double TIMER_HZ = 1'193'182.0;
 
 struct ToneChange {
   uint64_t time_us = 0;  // on the machine's clock

@@ -24,7 +24,7 @@
 namespace qz {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* USAGE =
     "usage: qz [OPTION ...] NAME [ARG ...]\n"
     "Runs the lesson NAME.QZX (found along QZPATH) with the DOS command line NAME ARG ...\n"
     "\n"
@@ -57,7 +57,7 @@ struct Options {
 };
 
 int option_error(const std::string& message) {
-  std::fprintf(stderr, "qz: %s\n%s", message.c_str(), kUsage);
+  std::fprintf(stderr, "qz: %s\n%s", message.c_str(), USAGE);
   return 2;
 }
 
@@ -84,11 +84,11 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
       value = argv[++i];
       return true;
     };
-    static const char* const kWithValue[] = {"--keys", "--keys-file", "--screen-dump",
-                                             "--png", "--transcript", "--clock", "--printer",
-                                             "--wav", "--drive"};
+    static const char* const WITH_VALUE[] = {"--keys",    "--keys-file",  "--screen-dump",
+                                             "--png",     "--transcript", "--clock",
+                                             "--printer", "--wav",        "--drive"};
     bool needs_value = false;
-    for (const char* n : kWithValue) needs_value |= name == n;
+    for (const char* n : WITH_VALUE) needs_value |= name == n;
     if (needs_value) {
       if (!take_value()) return option_error("option " + name + " needs a value");
     } else if (has_inline_value) {
@@ -96,7 +96,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     }
 
     if (name == "--help") {
-      std::fputs(kUsage, stdout);
+      std::fputs(USAGE, stdout);
       return 0;
     } else if (name == "--version") {
       std::printf("qz %s\n", QZ_VERSION);
@@ -132,7 +132,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
         return option_error("--clock takes real or virtual, not '" + value + "'");
       }
     } else if (name == "--drive") {
-      if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+      if (value.size() < 3 || value[1] != '=' ||
+          !std::isalpha(static_cast<unsigned char>(value[0]))) {
         return option_error("--drive takes X=DIR, not '" + value + "'");
       }
       o.drives.emplace_back(value[0], value.substr(2));
@@ -186,8 +187,8 @@ int qz_main(int argc, char** argv) {
                stderr);
     front_end = FrontEnd::Headless;
   }
-  ClockMode clock = o.clock.value_or(front_end == FrontEnd::Headless ? ClockMode::Virtual
-                                                                     : ClockMode::Real);
+  ClockMode clock =
+      o.clock.value_or(front_end == FrontEnd::Headless ? ClockMode::Virtual : ClockMode::Real);
   auto machine = std::make_unique<Machine>(clock);
   for (auto& [letter, dir] : o.drives) machine->names().map_drive(letter, dir);
   if (o.printer) machine->set_printer_path(*o.printer);
@@ -222,7 +223,7 @@ int qz_main(int argc, char** argv) {
   host->finish(*machine);
   if (!o.wav.empty()) {
     auto samples = render_tones(machine->speaker().changes(), machine->clock().now_micros());
-    if (!write_wav(o.wav, samples, kWavSampleRate, error)) {
+    if (!write_wav(o.wav, samples, WAV_SAMPLE_RATE, error)) {
       std::fprintf(stderr, "qz: %s\n", error.c_str());
     }
   }

@@ -38,7 +38,7 @@ std::string search_path(Machine& m, std::string_view name, std::string_view vari
     candidate += name;
     if (candidate.size() < 256 && m.dos_exists(candidate)) {
       // The found name is built in the path buffer, as the lookup always has been.
-      std::memcpy(m.ds() + ds::kPathBuffer, candidate.c_str(), candidate.size() + 1);
+      std::memcpy(m.ds() + ds::PATH_BUFFER, candidate.c_str(), candidate.size() + 1);
       return candidate;
     }
     if (end == std::string_view::npos) break;
@@ -53,12 +53,12 @@ namespace {
 // LineBuffer and the offset of the next line.
 LineCache::Line scan_line(const uint8_t* text, uint32_t offset, uint32_t length) {
   const uint32_t available = length - offset;
-  const uint32_t n = std::min<uint32_t>(ds::kLineBufferSize, available);
+  const uint32_t n = std::min<uint32_t>(ds::LINE_BUFFER_SIZE, available);
   const uint8_t* line = text + offset;
   uint32_t end = 0;
   while (end < n && line[end] >= 32) ++end;
   uint32_t next;
-  if (end == ds::kLineBufferSize) {
+  if (end == ds::LINE_BUFFER_SIZE) {
     // Longer than a line can be: keep the first 257 characters and skip the rest of the
     // line in the text, so the next line starts where the author's next line starts.
     next = end;
@@ -102,7 +102,7 @@ void fetch_line(Interpreter& in) {
   }
   buf[end] = 0;
   buf[end + 1] = 0;
-  buf[ds::kLineBufferSize] = 0;
+  buf[ds::LINE_BUFFER_SIZE] = 0;
   in.next_offset = known.next;
   in.fetched_line = &known;
 }

@@ -14,7 +14,7 @@
 namespace qz {
 namespace {
 
-constexpr uint32_t kFallbackLength = 8192;
+constexpr uint32_t FALLBACK_LENGTH = 8192;
 
 // Plain program files may have LF-only line ends: read them as CR LF, within the limit.
 uint32_t expand_line_feeds(Machine& m, uint16_t segment, uint32_t length, uint32_t limit) {
@@ -66,8 +66,7 @@ void init_interpreter(Interpreter& in) {
 
 namespace {
 
-void start_and_run(Machine& m, const std::vector<std::string>& args,
-                   const StartOptions& options) {
+void start_and_run(Machine& m, const std::vector<std::string>& args, const StartOptions& options) {
   Interpreter in(m);
   in.decoded_lines = options.decoded_lines;
   const bool memory_form = args.size() >= 3 && !args[0].empty() && args[0][0] >= '0' &&
@@ -83,13 +82,13 @@ void start_and_run(Machine& m, const std::vector<std::string>& args,
   if (in.main_segment != 0) {
     in.max_program_length = paragraphs * 16 - 1;
   } else {
-    in.max_program_length = kFallbackLength;
-    uint32_t block = m.heap().allocate(kFallbackLength + 32);
+    in.max_program_length = FALLBACK_LENGTH;
+    uint32_t block = m.heap().allocate(FALLBACK_LENGTH + 32);
     if (block == 0) {
       m.dos_console_out("RAM too small\n");
       m.dos_exit();
     }
-    in.main_segment = uint16_t(kDataSeg + (block + 15) / 16);
+    in.main_segment = uint16_t(DATA_SEG + (block + 15) / 16);
   }
   if (args.empty()) {
     m.dos_console_out("V4.4\nMissing name\n");

@@ -30,21 +30,21 @@ namespace qz {
 namespace {
 
 // A program file must be shorter than this many bytes.
-constexpr std::size_t kProgramLengthLimit = 65535;
+constexpr std::size_t PROGRAM_LENGTH_LIMIT = 65535;
 
-constexpr std::string_view kUsage = "usage: qzpack pack|unpack SRC [-o DEST]";
+constexpr std::string_view USAGE = "usage: qzpack pack|unpack SRC [-o DEST]";
 
-constexpr std::string_view kHelp =
+constexpr std::string_view HELP =
     "usage: qzpack pack SRC [-o DEST]      plain text -> scrambled program file\n"
     "       qzpack unpack SRC [-o DEST]    scrambled program file -> plain text\n"
     "\n"
     "pack turns LF-only line ends into CR LF before scrambling.\n"
     "Without -o, DEST is SRC with its extension replaced by .QZX (pack) or .qzl (unpack).\n";
 
-enum class Command { kPack, kUnpack };
+enum class Command { PACK, UNPACK };
 
 struct Options {
-  Command command = Command::kPack;
+  Command command = Command::PACK;
   std::string source;
   std::optional<std::string> destination;
 };
@@ -69,7 +69,7 @@ struct Parsed {
 };
 
 Parsed usage_error(std::string_view reason) {
-  std::cerr << "qzpack: " << reason << " (" << kUsage << ")\n";
+  std::cerr << "qzpack: " << reason << " (" << USAGE << ")\n";
   return Parsed{std::nullopt, 1};
 }
 
@@ -78,7 +78,7 @@ bool is_help(std::string_view arg) {
 }
 
 Parsed help() {
-  std::cout << kHelp;
+  std::cout << HELP;
   return Parsed{std::nullopt, 0};
 }
 
@@ -89,9 +89,9 @@ Parsed parse_arguments(std::span<char* const> args) {
   Options options;
   const std::string_view command(args[0]);
   if (command == "pack") {
-    options.command = Command::kPack;
+    options.command = Command::PACK;
   } else if (command == "unpack") {
-    options.command = Command::kUnpack;
+    options.command = Command::UNPACK;
   } else {
     return usage_error("unknown command " + in_quotes(command));
   }
@@ -129,7 +129,7 @@ Parsed parse_arguments(std::span<char* const> args) {
 // none, `extension` appended).
 std::string default_destination(const std::string& source, Command command) {
   std::filesystem::path path(source);
-  path.replace_extension(command == Command::kPack ? ".QZX" : ".qzl");
+  path.replace_extension(command == Command::PACK ? ".QZX" : ".qzl");
   return path.string();
 }
 
@@ -151,9 +151,9 @@ std::vector<uint8_t> read_file(const std::string& path) {
 }
 
 void check_length(const std::string& path, std::size_t length) {
-  if (length >= kProgramLengthLimit) {
+  if (length >= PROGRAM_LENGTH_LIMIT) {
     throw Failure(in_quotes(path) + " is too long to be a program: " + std::to_string(length) +
-                  " bytes (at most " + std::to_string(kProgramLengthLimit - 1) + ")");
+                  " bytes (at most " + std::to_string(PROGRAM_LENGTH_LIMIT - 1) + ")");
   }
 }
 
@@ -210,7 +210,7 @@ void write_file_atomically(const std::string& destination, std::span<const uint8
 
 void run(const Options& options) {
   std::vector<uint8_t> data = read_file(options.source);
-  if (options.command == Command::kPack) {
+  if (options.command == Command::PACK) {
     data = to_crlf(data);
     check_length(options.source, data.size());
     scramble_text(data);

@@ -1,6 +1,7 @@
+#include "interp/dispatcher.h"
+
 #include <gtest/gtest.h>
 
-#include "interp/dispatcher.h"
 #include "test_support.h"
 
 namespace qz {
@@ -14,7 +15,8 @@ TEST(Dispatcher, DecodesLettersModifiersAndConditions) {
     std::string screen;
   } cases[] = {
       {{"T:hello", "t:lower"}, "hello|lower"},
-      {{"  T:lead blanks kept after colon? no:", "T: one blank"}, "lead blanks kept after colon? no:| one blank"},
+      {{"  T:lead blanks kept after colon? no:", "T: one blank"},
+       "lead blanks kept after colon? no:| one blank"},
       {{"R: remark", "", "     ", "T:after"}, "after"},
       {{"TY:match", "TN:no match"}, "no match"},
       {{"T0:zero attempts", "T1:one", "T00:both zero", "T01:never"}, "zero attempts|both zero"},

@@ -1,3 +1,5 @@
+#include "machine/dos_names.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -5,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "machine/dos_names.h"
 #include "machine/machine.h"
 
 namespace qz {

@@ -23,7 +23,7 @@ struct ExprRig : test::Rig {
 
   // Makes `text` the current line, with the cursor at its start and fresh temporaries.
   void set_line(std::string_view text) {
-    std::memset(in.line(), 0, ds::kLineBufferSize);
+    std::memset(in.line(), 0, ds::LINE_BUFFER_SIZE);
     std::memcpy(in.line(), text.data(), text.size());
     in.cursor = 0;
     in.reported_line.reset();
@@ -101,7 +101,7 @@ TEST(NumberText, DecimalsAndExponentialForm) {
       {-1.5f, 1, false, "-1.5"},           {3e38f, 0, true, "3.000000e+038"},
   };
   for (const auto& c : cases) {
-    char out[kNumberTextMax];
+    char out[NUMBER_TEXT_MAX];
     int n = format_decimals_to(out, c.value, c.decimals, c.exponential);
     EXPECT_EQ(std::string_view(out, std::size_t(n)), c.text);
   }

@@ -19,11 +19,11 @@ using Rows = std::span<const uint8_t>;
 Rows glyph(int height, int code) {
   switch (height) {
     case 8:
-      return Rows(fonts::kGlyphs8[code], 8);
+      return Rows(fonts::GLYPHS_8[code], 8);
     case 14:
-      return Rows(fonts::kGlyphs14[code], 14);
+      return Rows(fonts::GLYPHS_14[code], 14);
     default:
-      return Rows(fonts::kGlyphs16[code], 16);
+      return Rows(fonts::GLYPHS_16[code], 16);
   }
 }
 

@@ -1,8 +1,9 @@
+#include "host/key_script.h"
+
 #include <gtest/gtest.h>
 
 #include "console/keyboard.h"
 #include "host/headless_host.h"
-#include "host/key_script.h"
 #include "host/keymap.h"
 #include "machine/machine.h"
 
@@ -52,8 +53,8 @@ TEST(KeyScript, WaitsAttachToTheNextKey) {
 }
 
 TEST(KeyScript, FaultsAreReported) {
-  for (std::string_view bad : {"{Nope}", "{F11}", "{code 256}", "{wait x}", "{wait}", "{Enter",
-                               "\xff", "{Ctrl-1}", "€"}) {
+  for (std::string_view bad :
+       {"{Nope}", "{F11}", "{code 256}", "{wait x}", "{wait}", "{Enter", "\xff", "{Ctrl-1}", "€"}) {
     std::string error;
     EXPECT_FALSE(parse_key_script(bad, error)) << bad;
     EXPECT_FALSE(error.empty());

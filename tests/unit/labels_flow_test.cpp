@@ -16,7 +16,6 @@ using test::join;
 using test::run;
 using test::screen;
 
-
 uint8_t text_byte(test::Rig& rig, uint16_t offset) {
   return rig.machine->memory().read8(rig.in.text_segment, offset);
 }
@@ -57,12 +56,12 @@ TEST(Labels, SecondRunOfAJumpGoesThroughItsToken) {
   test::Rig rig(program);
   run(rig);
   const uint16_t jump = uint16_t(program.find("J:go") + 2);
-  EXPECT_EQ(text_byte(rig, jump), kLabelToken);
+  EXPECT_EQ(text_byte(rig, jump), LABEL_TOKEN);
   EXPECT_EQ(text_byte(rig, uint16_t(jump + 1)), 32 + 1);  // "go" is the second label
   // The first U: found its label by searching; the second through the table.
   EXPECT_EQ(text_byte(rig, 2), 's');
   const uint16_t use = uint16_t(program.find("U:sub", 1) + 2);
-  EXPECT_EQ(text_byte(rig, use), kLabelToken);
+  EXPECT_EQ(text_byte(rig, use), LABEL_TOKEN);
   EXPECT_EQ(text_byte(rig, uint16_t(use + 1)), 32 + 0);
   EXPECT_EQ(text_byte(rig, uint16_t(use + 2)), 'b');  // the rest of the name stays
 }
@@ -82,7 +81,7 @@ TEST(Labels, TheTableHoldsAtMost499Labels) {
   program += "*l498 E:\r\n*l499\r\n";
   test::Rig rig(program, "   ");
   run(rig);
-  EXPECT_EQ(rig.in.flow.table_end, kLabelCapacity);
+  EXPECT_EQ(rig.in.flow.table_end, LABEL_CAPACITY);
   EXPECT_EQ(screen(rig),
             "lspace error  in following line:|*l499|Press Ctrl-C to stop program,|"
             "or press any other key to go on.|This label is not found: none|"
@@ -165,7 +164,7 @@ TEST(Uses, UseFramesLiveInTheDataSegment) {
   rig.in.mod_h = rig.in.mod_j = false;
   fetch_line(rig.in);
   run_line(rig.in);
-  const uint8_t* frame = rig.machine->ds() + ds::kUseStack;
+  const uint8_t* frame = rig.machine->ds() + ds::USE_STACK;
   auto field = [&](int i) { return uint16_t(frame[2 * i] | (frame[2 * i + 1] << 8)); };
   EXPECT_EQ(rig.in.flow.use_depth, 1);
   EXPECT_EQ(field(0), rig.in.text_segment);

@@ -17,8 +17,8 @@ TEST(Memory, AddressesWrapAtOneMegabyteAndRomIgnoresWrites) {
   mem.write16(0x1000, 0xFFFF, 0x1234);  // a word at the segment's end wraps in the segment
   EXPECT_EQ(mem.read8(0x1000, 0xFFFF), 0x34);
   EXPECT_EQ(mem.read8(0x1000, 0x0000), 0x12);
-  mem.write8(kRomSeg, 0x100, 0x77);
-  EXPECT_EQ(mem.read8(kRomSeg, 0x100), 0);
+  mem.write8(ROM_SEG, 0x100, 0x77);
+  EXPECT_EQ(mem.read8(ROM_SEG, 0x100), 0);
 }
 
 TEST(Memory, CopiesMoveForwardByteByByte) {
@@ -36,7 +36,7 @@ TEST(Memory, CopiesMoveForwardByteByByte) {
       // The destination after the source: the first bytes repeat, as a string move does.
       {"overlapping, destination after", 0x2000, 0x0012, 0x2000, 0x0010, 6, "ababab"},
       {"source wraps in its segment", 0x3000, 0x0000, 0x2000, 0xFFFE, 4, "abcd"},
-      {"destination in ROM", kRomSeg, 0x0200, 0x2000, 0x0010, 6, "\0\0\0\0\0\0"},
+      {"destination in ROM", ROM_SEG, 0x0200, 0x2000, 0x0010, 6, "\0\0\0\0\0\0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,14 +54,14 @@ TEST(Memory, CopiesMoveForwardByteByByte) {
 
 TEST(Machine, FixedAreasAtPowerOn) {
   Machine m;
-  EXPECT_EQ(m.memory().read8(kRomSeg, kModelByteOffset), kModelByte);
+  EXPECT_EQ(m.memory().read8(ROM_SEG, MODEL_BYTE_OFFSET), MODEL_BYTE);
   EXPECT_EQ(m.memory().read8(0, 0x410) & 0x30, 0x20);  // an 80-column colour display
   for (int row = 0; row < 8; ++row) {
-    EXPECT_EQ(m.memory().read8(kRomSeg, uint16_t(kRomGlyphOffset + 'A' * 8 + row)),
-              fonts::kGlyphs8['A'][row]);
+    EXPECT_EQ(m.memory().read8(ROM_SEG, uint16_t(ROM_GLYPH_OFFSET + 'A' * 8 + row)),
+              fonts::GLYPHS_8['A'][row]);
   }
-  EXPECT_EQ(m.memory().read16(kBiosDataSeg, bda::kKbdStart), 0x1E);
-  EXPECT_EQ(m.memory().read16(kBiosDataSeg, bda::kKbdEnd), 0x3E);
+  EXPECT_EQ(m.memory().read16(BIOS_DATA_SEG, bda::KBD_START), 0x1E);
+  EXPECT_EQ(m.memory().read16(BIOS_DATA_SEG, bda::KBD_END), 0x3E);
 }
 
 TEST(RangeAllocator, FirstFitMergesAndMeasuresFreeSpace) {
@@ -107,23 +107,23 @@ TEST(Keyboard, RingBufferHoldsFifteenKeysAndWraps) {
   m.keyboard_clear();
   EXPECT_FALSE(m.keyboard_peek().has_value());
   // The pointers live in the BIOS data area where programs can see them.
-  uint16_t head = m.memory().read16(kBiosDataSeg, bda::kKbdHead);
-  EXPECT_EQ(head, m.memory().read16(kBiosDataSeg, bda::kKbdTail));
+  uint16_t head = m.memory().read16(BIOS_DATA_SEG, bda::KBD_HEAD);
+  EXPECT_EQ(head, m.memory().read16(BIOS_DATA_SEG, bda::KBD_TAIL));
   EXPECT_GE(head, 0x1E);
   EXPECT_LT(head, 0x3E);
 }
 
 TEST(Clock, VirtualClockStartsAtNoonAndMovesOnlyWhenTold) {
   Clock clock(ClockMode::Virtual);
-  EXPECT_EQ(clock.now_micros(), kVirtualStartMicros);
-  EXPECT_EQ(clock.ticks(), micros_to_ticks(kVirtualStartMicros));
+  EXPECT_EQ(clock.now_micros(), VIRTUAL_START_MICROS);
+  EXPECT_EQ(clock.ticks(), micros_to_ticks(VIRTUAL_START_MICROS));
   EXPECT_EQ(clock.ticks(), 786520u);  // 12:00:00 is half of the BIOS day
-  clock.advance_to(kVirtualStartMicros + ticks_to_micros(18));
+  clock.advance_to(VIRTUAL_START_MICROS + ticks_to_micros(18));
   EXPECT_EQ(clock.ticks(), 786520u + 18);
   clock.advance_to(0);  // never backwards
   EXPECT_EQ(clock.ticks(), 786520u + 18);
   clock.step_statement();
-  EXPECT_GT(clock.now_micros(), kVirtualStartMicros + ticks_to_micros(18));
+  EXPECT_GT(clock.now_micros(), VIRTUAL_START_MICROS + ticks_to_micros(18));
 }
 
 TEST(Clock, TickConversionsAgree) {
@@ -133,7 +133,7 @@ TEST(Clock, TickConversionsAgree) {
   }
   Machine m(ClockMode::Virtual);
   EXPECT_EQ(m.read_ticks(), 786520u);
-  EXPECT_EQ(m.memory().read32(kBiosDataSeg, bda::kTicks), 786520u);
+  EXPECT_EQ(m.memory().read32(BIOS_DATA_SEG, bda::TICKS), 786520u);
 }
 
 TEST(Video, TextModesPagesAndScrolling) {
@@ -141,10 +141,10 @@ TEST(Video, TextModesPagesAndScrolling) {
   m.video_set_mode(0);
   EXPECT_EQ(m.video_columns(), 40);
   EXPECT_EQ(m.video_rows(), 25);
-  EXPECT_EQ(m.memory().read16(kBiosDataSeg, bda::kPageSize), 0x800);
+  EXPECT_EQ(m.memory().read16(BIOS_DATA_SEG, bda::PAGE_SIZE), 0x800);
   m.video_set_cursor(1, 2, 3);
   m.video_write_char(1, 'Q', 0x1E, 1);
-  EXPECT_EQ(m.memory().read16(kTextSeg, 0x800 + (2 * 40 + 3) * 2), 0x1E51);
+  EXPECT_EQ(m.memory().read16(TEXT_SEG, 0x800 + (2 * 40 + 3) * 2), 0x1E51);
   EXPECT_EQ(m.video_cell(0, 2, 3).first, ' ');  // page 0 untouched
   m.video_set_page(1);
   EXPECT_EQ(m.video_cell(m.video_page(), 2, 3), std::make_pair(uint8_t('Q'), uint8_t(0x1E)));

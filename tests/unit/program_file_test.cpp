@@ -1,3 +1,5 @@
+#include "startup/program_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "interp/interpreter.h"
-#include "startup/program_file.h"
 #include "startup/scramble.h"
 #include "test_support.h"
 
@@ -61,7 +62,7 @@ TEST(FetchLine, OffsetsAndGuard) {
   fetch_line(rig.in);
   EXPECT_EQ(rig.in.current_offset, 0);
   EXPECT_EQ(rig.in.next_offset, 7);
-  EXPECT_EQ(rig.in.line()[ds::kLineBufferSize], 0);
+  EXPECT_EQ(rig.in.line()[ds::LINE_BUFFER_SIZE], 0);
   fetch_line(rig.in);
   EXPECT_EQ(rig.in.current_offset, 7);
   fetch_line(rig.in);
@@ -95,9 +96,9 @@ TEST_F(ProgramFiles, LoadUnscramblesWhatTheWriterScrambled) {
     write(dir / "p.qzx", bytes);
     ASSERT_EQ(load_program_file(m, seg, (dir / "P.QZX").string(), LoadMode::Unscramble, 255),
               plain.size());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.memory().data() + seg * 16),
-                          plain.size()),
-              plain);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(m.memory().data() + seg * 16), plain.size()),
+        plain);
   }
   write(dir / "empty.qzx", {});
   EXPECT_EQ(load_program_file(m, seg, (dir / "empty.qzx").string(), LoadMode::Plain, 255), 0u);

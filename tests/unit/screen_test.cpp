@@ -1,9 +1,10 @@
+#include "console/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "console/screen.h"
 #include "test_support.h"
 
 namespace qz {
@@ -135,17 +136,18 @@ TEST(DrawBox, LinesAndEdgeCases) {
     std::vector<std::pair<int, int>> cells;  // (row, col) that get `code`
     uint8_t code;
   } cases[] = {
-      {2, 1, 4, 0, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0xBA},   // vertical double line
-      {2, 4, 1, 0, 0, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}, 0xCD},   // horizontal double line
-      {1, 5, 3, 39, 0, {{0, 39}, {1, 39}, {2, 39}}, 0xB3},       // cut to one column
-      {2, 3, 9, 0, 23, {{23, 0}}, 0xC9},                         // cut at the bottom
+      {2, 1, 4, 0, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0xBA},  // vertical double line
+      {2, 4, 1, 0, 0, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}, 0xCD},  // horizontal double line
+      {1, 5, 3, 39, 0, {{0, 39}, {1, 39}, {2, 39}}, 0xB3},      // cut to one column
+      {2, 3, 9, 0, 23, {{23, 0}}, 0xC9},                        // cut at the bottom
   };
   for (const auto& c : cases) {
     test::Rig rig;
     set_cursor(rig.in, int16_t(c.x), int16_t(c.y));
     draw_box(rig.in, int16_t(c.kind), int16_t(c.w), int16_t(c.h));
     for (auto [r, col] : c.cells) {
-      EXPECT_EQ(rig.machine->video_cell(0, r, col).first, c.code) << c.kind << " " << r << "," << col;
+      EXPECT_EQ(rig.machine->video_cell(0, r, col).first, c.code)
+          << c.kind << " " << r << "," << col;
     }
     EXPECT_EQ(rig.in.screen.cursor_col, c.x);
     EXPECT_EQ(rig.in.screen.cursor_row, c.y);

@@ -72,7 +72,7 @@ TEST(TerminalAttributeTest, MonochromeAttributes) {
   TermCell reverse = attribute_cell(0x70, true);
   EXPECT_EQ(reverse.fg, 0);
   EXPECT_EQ(reverse.bg, 7);
-  EXPECT_EQ(attribute_cell(0x01, true).style, kStyleUnderline);
+  EXPECT_EQ(attribute_cell(0x01, true).style, STYLE_UNDERLINE);
   TermCell blank = attribute_cell(0x00, true);
   EXPECT_EQ(blank.fg, blank.bg);
 }
@@ -111,14 +111,14 @@ TEST(TerminalFrameTest, SmallTerminalGetsTheHintLine) {
   std::string hint;
   for (int c = 0; c < 20; ++c) hint += char(f.at(23, c).ch);
   EXPECT_EQ(hint, " The screen is 80x25");
-  EXPECT_EQ(f.at(23, 0).style, kStyleReverse);
+  EXPECT_EQ(f.at(23, 0).style, STYLE_REVERSE);
 }
 
 TEST(TerminalFrameWriterTest, SendsOnlyWhatChanged) {
   Frame f;
   f.resize(10, 2);
-  f.at(0, 0) = TermCell{U'A', 7, 0, kStyleNone};
-  f.at(0, 1) = TermCell{U'\u2550', 7, 0, kStyleNone};
+  f.at(0, 0) = TermCell{U'A', 7, 0, STYLE_NONE};
+  f.at(0, 1) = TermCell{U'\u2550', 7, 0, STYLE_NONE};
   f.cursor_visible = false;
   FrameWriter w(ColorDepth::Ansi16, true);
   std::string out;
@@ -130,7 +130,7 @@ TEST(TerminalFrameWriterTest, SendsOnlyWhatChanged) {
   w.write(f, out);
   EXPECT_EQ(out, "");  // nothing changed
 
-  f.at(1, 5) = TermCell{U'x', 15, 1, kStyleNone};
+  f.at(1, 5) = TermCell{U'x', 15, 1, STYLE_NONE};
   f.cursor_visible = true;
   f.cursor_row = 1;
   f.cursor_col = 6;

@@ -101,8 +101,8 @@ TEST(ScreenCommands, PausesTakeDelayUnitsOfClockTime) {
   const uint64_t before = rig.machine->clock().now_micros();
   run(rig, {"Ts:d10;d-5;d0"});
   const uint64_t waited = rig.machine->clock().now_micros() - before;
-  EXPECT_GE(waited, 10 * kDelayUnitMicros);
-  EXPECT_LT(waited, 11 * kDelayUnitMicros);
+  EXPECT_GE(waited, 10 * DELAY_UNIT_MICROS);
+  EXPECT_LT(waited, 11 * DELAY_UNIT_MICROS);
 }
 
 TEST(ScreenCommands, APauseWithAKeyWaitingStillWaitsAndKeepsTheKey) {
@@ -110,7 +110,7 @@ TEST(ScreenCommands, APauseWithAKeyWaitingStillWaitsAndKeepsTheKey) {
   rig.machine->keyboard_push('x');
   const uint64_t before = rig.machine->clock().now_micros();
   run(rig, {"Ts:d3"});
-  EXPECT_GE(rig.machine->clock().now_micros() - before, 3 * kDelayUnitMicros);
+  EXPECT_GE(rig.machine->clock().now_micros() - before, 3 * DELAY_UNIT_MICROS);
   EXPECT_TRUE(rig.machine->keyboard_peek().has_value());
 }
 

@@ -27,7 +27,7 @@ TEST(Wav, ToneLengthAndPitchComeFromTheClock) {
   ASSERT_EQ(samples.size(), 22050u);  // trailing silence is not rendered
   // A square wave crosses zero twice a cycle: 1000 Hz for half a second.
   EXPECT_NEAR(sign_changes(samples, 0, samples.size()), 999, 2);
-  EXPECT_EQ(samples[0], kWavAmplitude);
+  EXPECT_EQ(samples[0], WAV_AMPLITUDE);
 }
 
 TEST(Wav, RestsAreSilence) {

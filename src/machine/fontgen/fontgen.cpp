@@ -483,7 +483,7 @@ Table build_table(const std::vector<FontIndex>& fonts, int height,
 void emit_table(const Table& table, const std::vector<FontIndex>& fonts, std::ostringstream& out) {
   out << "// 8x" << table.height << " glyphs from:";
   for (const auto& index : fonts) out << " " << index.font().name;
-  out << "\nconst uint8_t kGlyphs" << table.height << "[256][" << table.height << "] = {\n";
+  out << "\nconst uint8_t GLYPHS_" << table.height << "[256][" << table.height << "] = {\n";
   for (int code = 0; code < 256; ++code) {
     out << "    {";
     for (int row = 0; row < table.height; ++row) {
