@@ -110,7 +110,7 @@ void accept_answer(Interpreter& in) {
   st.start_ticks = in.m.read_ticks();
   st.deadline_us = tick_deadline_us(in, st.start_ticks, in.options.time_limit_ticks);
   st.answer_ticks = 0;
-  if (!in.mod_j) flush_keys(in);  // keys typed ahead are dropped
+  if (!in.mods.j) flush_keys(in);  // keys typed ahead are dropped
 
   if (in.current_offset == in.flow.a_line) {
     set_attempts(in, in.attempts() + 1);
@@ -122,7 +122,7 @@ void accept_answer(Interpreter& in) {
   uint8_t* answer = in.answer();
   std::memset(answer, 0, ANSWER_BYTES);
 
-  if (in.mod_s) {
+  if (in.mods.s) {
     // One key; its echo is all (no carriage return follows).
     uint16_t k = wait_key_timed(in);
     answer[0] = uint8_t(k);
@@ -159,7 +159,7 @@ void accept_answer(Interpreter& in) {
       }
     }
     note_answer_time(in);
-    if (!in.mod_h) put_char(in, 13);
+    if (!in.mods.h) put_char(in, 13);
   }
 
   std::size_t length = std::strlen(reinterpret_cast<const char*>(answer));

@@ -12,7 +12,7 @@ uint16_t get_key(Interpreter& in) {
   uint16_t word = in.m.keyboard_read();
   uint16_t code = key_code(word);
   toggle_cursor(in);
-  if (in.key_table && !in.mod_x) code = (*in.key_table)[code & 0xFF];
+  if (in.key_table && !in.mods.x) code = (*in.key_table)[code & 0xFF];
   if (code == 3) {
     char text[16];
     std::snprintf(text, sizeof text, "%x,", unsigned(word));

@@ -118,28 +118,28 @@ MatchResult match_pattern(std::string_view answer, std::string_view pattern, boo
 }
 
 void match_answer(Interpreter& in) {
-  if (in.mod_x) {
+  if (in.mods.x) {
     auto value = eval_number(in);
     if (!value) {
       report_error(in, Error::Expression);
       return;
     }
     in.match = *value != 0.0f;
-    if (!in.match && in.mod_j) in.waiting_for_m = true;
+    if (!in.match && in.mods.j) in.waiting_for_m = true;
     return;
   }
   const char* line = reinterpret_cast<const char*>(in.line()) + in.cursor;
   std::string_view pattern(line, std::strlen(line));
   while (!pattern.empty() && pattern.back() == ' ') pattern.remove_suffix(1);
   const char* answer = reinterpret_cast<const char*>(in.answer());
-  MatchResult r = match_pattern({answer, strnlen(answer, 256)}, pattern, in.mod_s);
+  MatchResult r = match_pattern({answer, strnlen(answer, 256)}, pattern, in.mods.s);
   in.match = r.matched;
   if (r.set_values) {
     in.answers.match_position = r.position;
     in.answers.match_length = r.length;
     in.answers.match_number = r.number;
   }
-  if (r.wait_for_m && in.mod_j) in.waiting_for_m = true;
+  if (r.wait_for_m && in.mods.j) in.waiting_for_m = true;
 }
 
 }  // namespace qz

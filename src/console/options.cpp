@@ -29,7 +29,7 @@ bool write_byte(Interpreter& in) {
   if (!value) return false;
   uint16_t a = low16(*address);
   uint8_t v = uint8_t(low16(*value));
-  if (in.mod_x) {
+  if (in.mods.x) {
     in.m.memory().write8(low16(in.attempts()), a, v);
     in.memory_written(low16(in.attempts()), a);
   } else {
@@ -42,14 +42,14 @@ bool write_byte(Interpreter& in) {
 
 void set_options(Interpreter& in) {
   in.flow.p_line = in.current_offset;
-  if (in.mod_x || in.mod_j) {
+  if (in.mods.x || in.mods.j) {
     if (write_byte(in)) return;
     report_error(in, Error::Syntax);
   }
   if (in.at_cursor() == 0) return;  // an empty P: changes nothing
 
   AnswerOptions& o = in.options;
-  if (!in.mod_s) {
+  if (!in.mods.s) {
     // Without s the flags start afresh; the length, time limit and file name stay.
     o.lower_case = o.upper_case = o.escape = o.strip_blanks = false;
     o.goto_answers = o.silent_errors = o.function_keys = o.printer_echo = false;

@@ -97,7 +97,7 @@ void put_char(Interpreter& in, uint16_t value) {
       break;
   }
   while (s.cursor_row > s.win_bottom) {
-    if (!in.mod_h && s.write_page == s.show_page) {
+    if (!in.mods.h && s.write_page == s.show_page) {
       scroll_window(in, true, s.win_top == s.win_bottom ? 0 : 1);
     }
     --s.cursor_row;
@@ -131,7 +131,7 @@ void set_background(Interpreter& in, int16_t n) {
 
 void draw_box(Interpreter& in, int16_t kind, int16_t width, int16_t height) {
   ScreenState& s = in.screen;
-  in.mod_h = true;
+  in.mods.h = true;
   const int16_t x0 = s.cursor_col, y0 = s.cursor_row;
   const int16_t w0 = width, h0 = height;
   if (width < 1) width = 1;

@@ -77,11 +77,11 @@ int16_t read_two_digits(Interpreter& in) {
 }
 
 void type_text(Interpreter& in) {
-  if (in.mod_s) {
+  if (in.mods.s) {
     screen_commands(in);
     return;
   }
-  if (in.mod_x) put_char(in, 12);
+  if (in.mods.x) put_char(in, 12);
   in.continuation = true;
   for (;;) {
     const uint8_t c = in.at_cursor();
@@ -93,8 +93,8 @@ void type_text(Interpreter& in) {
     put_char(in, c);
     ++in.cursor;
   }
-  if (!in.mod_h) put_char(in, 13);
-  in.mod_h = in.mod_x = false;
+  if (!in.mods.h) put_char(in, 13);
+  in.mods.h = in.mods.x = false;
 }
 
 }  // namespace qz

@@ -29,7 +29,7 @@ void wait_statement(Interpreter& in) {
   if (!in.m.keyboard_wait(deadline, false)) return;
   // key_ready lets DOS act on a Ctrl-C; any other key ends the wait, and is taken unless
   // the h modifier leaves it for the next statement that reads keys.
-  if (key_ready(in) && !in.mod_h) get_key_nocursor(in);
+  if (key_ready(in) && !in.mods.h) get_key_nocursor(in);
 }
 
 }  // namespace qz

@@ -111,9 +111,9 @@ bool dimension_item(Interpreter& in) {
   RangeAllocator& heap = in.m.heap();
   uint8_t* ds = in.ds();
   if (name_ends_in_dollar(e)) {
-    const uint32_t block = heap.allocate(uint32_t(size) + (in.mod_x ? 18 : 2));
+    const uint32_t block = heap.allocate(uint32_t(size) + (in.mods.x ? 18 : 2));
     if (block == 0) return fail(Error::XSpace);
-    const uint16_t text = uint16_t(in.mod_x ? (block + 15) & ~15u : block);
+    const uint16_t text = uint16_t(in.mods.x ? (block + 15) & ~15u : block);
     ds[text] = 0;
     e.set_data(uint16_t(block));
     e.set_text(text);

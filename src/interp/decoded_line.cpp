@@ -154,7 +154,7 @@ bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length) {
   }
   if (in.current_offset + 1u > in.high_water) in.high_water = uint16_t(in.current_offset + 1);
   in.continuation = false;
-  in.mod_h = in.mod_j = in.mod_p = in.mod_s = in.mod_v = in.mod_x = false;
+  in.mods = {};
   reset_scratch(in);
   if (d.has_condition) {
     const float value = float(simple_expression_value(in, d.condition, condition_vars));

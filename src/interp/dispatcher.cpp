@@ -69,12 +69,12 @@ bool decode_modifiers(Interpreter& in) {
     switch (MODIFIERS[c]) {
       // clang-format off
       case Mod::End: --in.cursor; return true;
-      case Mod::H: in.mod_h = true; break;
-      case Mod::J: in.mod_j = true; break;
-      case Mod::P: in.mod_p = true; break;
-      case Mod::S: in.mod_s = true; break;
-      case Mod::V: in.mod_v = true; break;
-      case Mod::X: in.mod_x = true; break;
+      case Mod::H: in.mods.h = true; break;
+      case Mod::J: in.mods.j = true; break;
+      case Mod::P: in.mods.p = true; break;
+      case Mod::S: in.mods.s = true; break;
+      case Mod::V: in.mods.v = true; break;
+      case Mod::X: in.mods.x = true; break;
       case Mod::I: in.direction = 'i'; break;
       case Mod::O: in.direction = 'o'; break;
       case Mod::R: break;
@@ -143,7 +143,7 @@ void run_line(Interpreter& in) {
         if (letter != 'm') return;
         in.waiting_for_m = false;
       }
-      in.mod_h = in.mod_j = in.mod_p = in.mod_s = in.mod_v = in.mod_x = false;
+      in.mods = {};
       if (!decode_modifiers(in)) return;
     }
 

@@ -57,6 +57,12 @@ struct Pools {
   uint16_t operand_stack = 0;
 };
 
+// The modifier letters h, j, p, s, v and x of the current line; the dispatcher resets them
+// all at once before it reads a line's modifiers.
+struct Modifiers {
+  bool h = false, j = false, p = false, s = false, v = false, x = false;
+};
+
 struct Interpreter {
   explicit Interpreter(Machine& machine) : m(machine), ds_(machine.ds()) {}
 
@@ -96,7 +102,7 @@ struct Interpreter {
   bool condition = false;
   bool error = false;
   bool match = false;
-  bool mod_h = false, mod_j = false, mod_p = false, mod_s = false, mod_v = false, mod_x = false;
+  Modifiers mods;  // the modifier letters of the current line
   char direction = 'i';
   bool no_patch = false;
   std::optional<uint16_t> reported_line;

@@ -18,7 +18,7 @@ void link_statement(Interpreter& in) {
   std::string name;
   while (in.at_cursor() > ' ' && in.at_cursor() != ',')
     name.push_back(char(in.line()[in.cursor++]));
-  const bool plain = in.mod_j && in.mod_h;
+  const bool plain = in.mods.j && in.mods.h;
   name.append(plain ? ".QZL" : ".QZX");
   const LoadMode mode = plain ? LoadMode::Plain : LoadMode::Unscramble;
 
@@ -64,7 +64,7 @@ void link_statement(Interpreter& in) {
   }
   f.use_depth = 0;
 
-  if (in.mod_x) clear_variables(in);
+  if (in.mods.x) clear_variables(in);
 
   skip_blanks(in);
   if (in.at_cursor() == ',') {

@@ -7,6 +7,5 @@ namespace qz {
 void file_statement(Interpreter&) {}
 void graphics_statement(Interpreter&) {}
 void charset_statement(Interpreter&) {}
-void system_statement(Interpreter&) {}
 
 }  // namespace qz

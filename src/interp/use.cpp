@@ -178,7 +178,7 @@ void load_module(Interpreter& in) {
   in.end_of_program = false;
   in.search = SearchKind::None;
 
-  const bool plain = in.mod_j && in.mod_h;
+  const bool plain = in.mods.j && in.mods.h;
   std::string name(reinterpret_cast<const char*>(in.search_target.data()),
                    strnlen(reinterpret_cast<const char*>(in.search_target.data()), 8));
   name.append(plain ? ".QZL" : ".QZX");

@@ -109,6 +109,9 @@ class Machine {
                     uint8_t right);
   // Write a character and attribute at the page's cursor, `count` times (09h).
   void video_write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count);
+  // Teletype output (0Eh) on the shown page: control codes 7, 8, 10 and 13 act, others are
+  // drawn (in `colour` in graphics modes), and the screen scrolls up at its bottom.
+  void video_teletype(uint8_t ch, uint8_t colour = 7);
 
   uint8_t video_mode() const { return memory_.read8(BIOS_DATA_SEG, bda::VIDEO_MODE); }
   bool video_is_text() const { return video_mode() < 4 || video_mode() == 7; }

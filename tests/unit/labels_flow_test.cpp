@@ -161,7 +161,7 @@ TEST(Uses, ThirtyThreeNestedUsesAreRefused) {
 TEST(Uses, UseFramesLiveInTheDataSegment) {
   test::Rig rig(join({"U:sub", "E:", "*sub R:"}));
   // Run the U: line only.
-  rig.in.mod_h = rig.in.mod_j = false;
+  rig.in.mods.h = rig.in.mods.j = false;
   fetch_line(rig.in);
   run_line(rig.in);
   const uint8_t* frame = rig.machine->ds() + ds::USE_STACK;

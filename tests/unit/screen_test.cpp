@@ -59,7 +59,7 @@ TEST(PutChar, NoScrollFlagWrapsOnTheBottomRow) {
   test::Rig rig;
   rig.in.screen.win_right = 4;
   set_cursor(rig.in, 0, 24);
-  rig.in.mod_h = true;
+  rig.in.mods.h = true;
   type(rig.in, "abcdefg");
   EXPECT_EQ(rig.row(24), "fgcde");
   EXPECT_EQ(rig.row(23), "");
@@ -127,7 +127,7 @@ TEST(DrawBox, SingleBoxLeavesInsideAndCursor) {
   EXPECT_EQ(cells(2), "\xC0\xC4\xC4\xC4\xD9");
   EXPECT_EQ(rig.in.screen.cursor_col, 0);
   EXPECT_EQ(rig.in.screen.cursor_row, 0);
-  EXPECT_TRUE(rig.in.mod_h);
+  EXPECT_TRUE(rig.in.mods.h);
 }
 
 TEST(DrawBox, LinesAndEdgeCases) {

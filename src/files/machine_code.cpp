@@ -1,0 +1,10 @@
+#include "files/machine_code.h"
+
+#include "interp/interpreter.h"
+
+namespace qz {
+
+// Not built yet: the statement does nothing.
+void call_machine_code(Interpreter&) {}
+
+}  // namespace qz
