@@ -112,6 +112,17 @@ class Machine {
   // Teletype output (0Eh) on the shown page: control codes 7, 8, 10 and 13 act, others are
   // drawn (in `colour` in graphics modes), and the screen scrolls up at its bottom.
   void video_teletype(uint8_t ch, uint8_t colour = 7);
+  // Write a dot (0Ch; bit 7 of the colour XORs it onto the screen) and read one (0Dh), in
+  // graphics modes; points outside the screen are not drawn and read as 0.
+  void video_write_dot(uint8_t page, uint16_t x, uint16_t y, uint8_t colour);
+  uint8_t video_read_dot(uint8_t page, uint16_t x, uint16_t y);
+  // Background and border colour (0Bh, BH 0) and the palette of modes 4 and 5 (0Bh, BH 1).
+  void video_set_background(uint8_t colour);
+  void video_select_cga_palette(uint8_t palette);
+  // Palette registers (10h, 00h), overscan (10h, 01h) and colour registers (10h, 10h).
+  void video_set_palette_register(uint8_t reg, uint8_t value);
+  void video_set_overscan(uint8_t colour);
+  void video_set_dac(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 
   uint8_t video_mode() const { return memory_.read8(BIOS_DATA_SEG, bda::VIDEO_MODE); }
   bool video_is_text() const { return video_mode() < 4 || video_mode() == 7; }
