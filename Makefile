@@ -34,6 +34,8 @@ fuzz: fuzz-build
 	@fuzz/run $(FUZZ_SECONDS)
 
 test: build asan fuzz-build
+	@scripts/check-layers
+	@$(MAKE) format-check
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@fuzz/run 20
 

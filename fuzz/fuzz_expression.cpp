@@ -7,8 +7,8 @@
 
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
-#include "interp/interpreter.h"
 #include "machine/machine.h"
+#include "runtime/interpreter.h"
 #include "startup/startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/headless_host.h"
+#include "host/headless_front_end.h"
 #include "host/key_script.h"
 #include "machine/machine.h"
 #include "startup/startup.h"
@@ -40,10 +40,9 @@ struct Outcome {
 Outcome run_once(std::string_view program, const std::vector<qz::ScriptKey>& keys,
                  bool decoded_lines) {
   qz::Machine m(qz::ClockMode::Virtual);
-  qz::HeadlessHost host(m, {keys});
-  m.set_host(&host);
+  qz::HeadlessFrontEnd host(m, {keys});
+  m.set_front_end(&host);
   m.set_printer_path("/dev/null");
-  m.set_statement_budget(STATEMENT_BUDGET);
   for (std::size_t i = 0; i < program.size(); ++i) {
     m.memory().write8(uint16_t(SOURCE_SEGMENT + i / 16), uint16_t(i % 16), uint8_t(program[i]));
   }
@@ -52,9 +51,10 @@ Outcome run_once(std::string_view program, const std::vector<qz::ScriptKey>& key
   // The memory form: segment, offset and length of a text that ends with a zero byte.
   qz::StartOptions options;
   options.decoded_lines = decoded_lines;
+  options.run.statement_budget = STATEMENT_BUDGET;
   qz::run_interpreter(m, {std::to_string(SOURCE_SEGMENT), "0", std::to_string(program.size() + 1)},
                       options);
-  m.set_host(nullptr);
+  m.set_front_end(nullptr);
   Outcome out;
   const uint8_t* mem = m.memory().data();
   out.memory.assign(mem + 0x400, mem + 0x500);

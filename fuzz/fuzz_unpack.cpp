@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "startup/scramble.h"
+#include "program/scramble.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::vector<uint8_t> bytes(data, data + size);

@@ -1,4 +1,4 @@
-#include "startup/command_line.h"
+#include "app/app.h"
 
 int main(int argc, char** argv) {
   return qz::qz_main(argc, argv);

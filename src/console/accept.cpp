@@ -5,14 +5,14 @@
 
 #include <cstring>
 
-#include "console/keyboard.h"
-#include "console/screen.h"
 #include "console/wait.h"
 #include "expr/variable_store.h"
-#include "interp/dispatcher.h"
-#include "interp/errors.h"
-#include "interp/handlers.h"
-#include "interp/interpreter.h"
+#include "runtime/errors.h"
+#include "runtime/handlers.h"
+#include "runtime/interpreter.h"
+#include "runtime/keyboard.h"
+#include "runtime/line_cursor.h"
+#include "runtime/screen.h"
 
 namespace qz {
 namespace {

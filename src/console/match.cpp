@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "expr/evaluator.h"
-#include "interp/errors.h"
-#include "interp/handlers.h"
-#include "interp/interpreter.h"
+#include "runtime/errors.h"
+#include "runtime/handlers.h"
+#include "runtime/interpreter.h"
 
 namespace qz {
 namespace {

@@ -3,11 +3,10 @@
 #include <cmath>
 
 #include "expr/evaluator.h"
-#include "interp/dispatcher.h"
-#include "interp/errors.h"
-#include "interp/handlers.h"
-#include "interp/interpreter.h"
-#include "interp/labels.h"
+#include "runtime/errors.h"
+#include "runtime/handlers.h"
+#include "runtime/interpreter.h"
+#include "runtime/line_cursor.h"
 
 namespace qz {
 namespace {

@@ -2,9 +2,9 @@
 // closing the file each time so that it is complete after every statement.
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
-#include "interp/errors.h"
-#include "interp/handlers.h"
-#include "interp/interpreter.h"
+#include "runtime/errors.h"
+#include "runtime/handlers.h"
+#include "runtime/interpreter.h"
 
 namespace qz {
 

@@ -5,13 +5,12 @@
 #include <string>
 #include <thread>
 
-#include "console/screen.h"
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
-#include "host/host.h"
-#include "interp/dispatcher.h"
-#include "interp/errors.h"
-#include "interp/interpreter.h"
+#include "runtime/errors.h"
+#include "runtime/interpreter.h"
+#include "runtime/line_cursor.h"
+#include "runtime/screen.h"
 
 namespace qz {
 namespace {
@@ -46,27 +45,7 @@ bool ends_text_at(uint8_t c) {
 // Waits n delay units on the machine's clock; keys typed meanwhile stay in the buffer.
 void pause(Interpreter& in, int16_t n) {
   if (n <= 0) return;
-  Machine& m = in.m;
-  const uint64_t deadline = m.clock().now_micros() + uint64_t(n) * DELAY_UNIT_MICROS;
-  for (;;) {
-    const uint64_t now = m.clock().now_micros();
-    if (now >= deadline) return;
-    if (!m.keyboard_peek()) {
-      m.keyboard_wait(deadline, false);
-      continue;
-    }
-    // A key is waiting, so a wait for keys would end at once: sleep in short steps.
-    if (m.clock().is_virtual()) {
-      m.clock().advance_to(deadline);
-      return;
-    }
-    if (Host* host = m.host()) {
-      host->poll(m);
-      host->present(m);
-    }
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(std::min<uint64_t>(deadline - now, 20'000)));
-  }
+  in.m.delay_until(in.m.clock().now_micros() + uint64_t(n) * DELAY_UNIT_MICROS);
 }
 
 // g: the cursor to a column and row of the window.

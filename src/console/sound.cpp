@@ -2,10 +2,10 @@
 // Each note is a period in units of 10 timer clocks (0 is a rest), optionally followed by
 // a length in sound units that holds for the following notes; "*n(" ... ")" repeats a group.
 #include "console/wait.h"
-#include "interp/dispatcher.h"
-#include "interp/errors.h"
-#include "interp/handlers.h"
-#include "interp/interpreter.h"
+#include "runtime/errors.h"
+#include "runtime/handlers.h"
+#include "runtime/interpreter.h"
+#include "runtime/line_cursor.h"
 
 namespace qz {
 namespace {

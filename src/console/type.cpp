@@ -2,12 +2,12 @@
 // ":" lines continue it; T s: runs screen commands instead.
 #include <string>
 
-#include "console/screen.h"
 #include "console/screen_commands.h"
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
-#include "interp/handlers.h"
-#include "interp/interpreter.h"
+#include "runtime/handlers.h"
+#include "runtime/interpreter.h"
+#include "runtime/screen.h"
 
 namespace qz {
 namespace {

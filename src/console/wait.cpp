@@ -1,10 +1,10 @@
 // W: pauses for tenths of a second; a key cuts the pause short.
 #include "console/wait.h"
 
-#include "console/keyboard.h"
 #include "expr/evaluator.h"
-#include "interp/handlers.h"
-#include "interp/interpreter.h"
+#include "runtime/handlers.h"
+#include "runtime/interpreter.h"
+#include "runtime/keyboard.h"
 
 namespace qz {
 

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <string>
 
-#include "console/keyboard.h"
 #include "expr/evaluator.h"
 #include "expr/number_format.h"
 #include "expr/store_detail.h"
 #include "expr/variable_store.h"
-#include "interp/dispatcher.h"
-#include "interp/errors.h"
-#include "interp/interpreter.h"
+#include "runtime/errors.h"
+#include "runtime/interpreter.h"
+#include "runtime/keyboard.h"
+#include "runtime/line_cursor.h"
 
 namespace qz {
 

@@ -8,9 +8,8 @@
 #include "expr/simple_expression.h"
 #include "expr/store_detail.h"
 #include "expr/variable_store.h"
-#include "interp/dispatcher.h"
-#include "interp/interpreter.h"
-#include "interp/labels.h"
+#include "runtime/interpreter.h"
+#include "runtime/line_cursor.h"
 
 namespace qz {
 

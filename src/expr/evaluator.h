@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "runtime/decoded_forms.h"
+
 namespace qz {
 
 struct Interpreter;
@@ -19,25 +21,6 @@ bool eval_expression(Interpreter& in);
 int16_t eval_int(Interpreter& in);
 // eval_expression followed by pop_number; nothing when the evaluation fails.
 std::optional<float> eval_number(Interpreter& in);
-
-// The commonest expressions: a numeric variable or a whole number, alone or with one
-// arithmetic or comparison operator and a second such operand. Their text is read once;
-// the evaluator takes them without its recursive descent, and decoded lines run them
-// without reading their text again (expr/simple_expression.h runs them).
-enum class SimpleOp : uint8_t { None, Eq, Ne, Lt, Gt, Le, Ge, Add, Sub, Mul, Div };
-
-struct SimpleOperand {
-  enum Kind : uint8_t { Literal, Letter, Token };
-  Kind kind = Literal;
-  uint8_t index = 0;  // the letter (0 for a) or the VariableTable index of a VarToken
-  float value = 0.0f;
-};
-
-struct SimpleExpression {
-  SimpleOperand left, right;
-  SimpleOp op = SimpleOp::None;  // None: the left operand alone
-  uint16_t end = 0;              // the cursor after the expression and the blanks after it
-};
 
 // Reads the text of a simple expression at `at`; false when anything else stands there.
 bool decode_simple_expression(const uint8_t* line, uint16_t at, SimpleExpression& e);

@@ -2,15 +2,15 @@
 // expression as a line.
 #include <cstring>
 
-#include "console/keyboard.h"
 #include "expr/evaluator.h"
 #include "expr/simple_expression.h"
 #include "expr/store_detail.h"
 #include "expr/variable_store.h"
-#include "interp/dispatcher.h"
-#include "interp/errors.h"
-#include "interp/handlers.h"
-#include "interp/interpreter.h"
+#include "runtime/errors.h"
+#include "runtime/handlers.h"
+#include "runtime/interpreter.h"
+#include "runtime/keyboard.h"
+#include "runtime/line_cursor.h"
 
 namespace qz {
 
@@ -175,7 +175,7 @@ void dimension_statement(Interpreter& in) {
 void execute_statement(Interpreter& in) {
   // The text it builds runs as a further statement without a new line being fetched: it
   // counts as one for the clock, and a Ctrl-C typed during a loop of X: ends the run here.
-  in.m.count_statement();
+  count_statement(in);
   key_ready(in);
   if (!eval_expression(in)) {
     report_error(in, Error::Expression);

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "expr/variable_store.h"
-#include "interp/errors.h"
-#include "interp/interpreter.h"
+#include "runtime/errors.h"
+#include "runtime/interpreter.h"
 
 namespace qz::detail {
 

@@ -8,8 +8,8 @@
 #include "expr/evaluator.h"
 #include "expr/number_format.h"
 #include "expr/store_detail.h"
-#include "interp/dispatcher.h"
-#include "interp/interpreter.h"
+#include "runtime/interpreter.h"
+#include "runtime/line_cursor.h"
 
 namespace qz {
 

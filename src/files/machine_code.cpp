@@ -1,6 +1,6 @@
 #include "files/machine_code.h"
 
-#include "interp/interpreter.h"
+#include "runtime/interpreter.h"
 
 namespace qz {
 

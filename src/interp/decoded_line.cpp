@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "console/keyboard.h"
 #include "expr/simple_expression.h"
 #include "expr/store_detail.h"
-#include "interp/dispatcher.h"
-#include "interp/handlers.h"
-#include "interp/interpreter.h"
 #include "interp/labels.h"
+#include "runtime/handlers.h"
+#include "runtime/interpreter.h"
+#include "runtime/keyboard.h"
+#include "runtime/line_cursor.h"
 
 namespace qz {
 

@@ -11,40 +11,11 @@
 #include <array>
 #include <cstdint>
 
-#include "expr/evaluator.h"
-#include "interp/labels.h"
+#include "runtime/decoded_forms.h"
 
 namespace qz {
 
 struct Interpreter;
-
-struct DecodedLine {
-  // Lines of up to this many characters are decoded; longer ones always take the general
-  // path.
-  static constexpr uint16_t MAX_TEXT = 40;
-  enum Kind : uint8_t { General, Compute, Jump };
-  enum Label : uint8_t { NoLabel, NamedLabel, AnonymousLabel };
-
-  uint16_t length = 0;                       // characters of the line
-  std::array<uint8_t, MAX_TEXT + 8> text{};  // the line as decoded (zero padded)
-  Kind kind = General;
-  Label label = NoLabel;
-  bool has_condition = false;
-  std::array<uint8_t, 9> label_name{};  // the line's own label, lower case
-  SimpleExpression condition;
-  // C: the target and the value.
-  SimpleOperand target;
-  SimpleExpression value;
-  // J: the name as the label scan leaves it, where it began and the cursor after it.
-  std::array<uint8_t, 9> jump_name{};
-  uint16_t name_start = 0;
-  uint16_t after_name = 0;
-  // The offset the jump went to, while the LabelTable stays as it was then.
-  bool jump_known = false;
-  uint16_t jump_target = 0;
-  uint32_t jump_epoch = 0;
-  uint16_t jump_base = 0, jump_end = 0;
-};
 
 // Reads the line of `length` characters in the LineBuffer into `d` (kind General when it
 // has none of the decoded shapes).

@@ -4,11 +4,13 @@
 
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
-#include "interp/errors.h"
-#include "interp/handlers.h"
-#include "interp/interpreter.h"
+#include "interp/decoded_line.h"
 #include "interp/labels.h"
-#include "startup/program_file.h"
+#include "program/program_file.h"
+#include "runtime/errors.h"
+#include "runtime/handlers.h"
+#include "runtime/interpreter.h"
+#include "runtime/line_cursor.h"
 
 namespace qz {
 namespace {
@@ -100,10 +102,6 @@ Handler handler_for(uint8_t letter) {
   return HANDLERS[letter - 'a'];
 }
 
-void skip_blanks(Interpreter& in) {
-  while (in.line()[in.cursor] == ' ') ++in.cursor;
-}
-
 void run_line(Interpreter& in) {
   for (;;) {
     skip_blanks(in);
@@ -186,7 +184,7 @@ void dispatch_loop(Interpreter& in) {
     in.reported_line.reset();
     in.no_patch = false;
     fetch_line(in);
-    in.m.count_statement();
+    count_statement(in);
     if (in.end_of_program) {
       end_of_program(in);
       continue;

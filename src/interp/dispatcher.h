@@ -21,9 +21,4 @@ void dispatch_loop(Interpreter& in);
 // that X: builds).
 void run_line(Interpreter& in);
 
-void skip_blanks(Interpreter& in);
-inline uint8_t to_lower(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c;
-}
-
 }  // namespace qz

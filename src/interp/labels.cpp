@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "interp/dispatcher.h"
-#include "interp/errors.h"
-#include "interp/handlers.h"
-#include "interp/interpreter.h"
+#include "runtime/errors.h"
+#include "runtime/handlers.h"
+#include "runtime/interpreter.h"
+#include "runtime/line_cursor.h"
 
 namespace qz {
 namespace {

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "expr/variable_store.h"
-#include "interp/dispatcher.h"
-#include "interp/errors.h"
-#include "interp/handlers.h"
-#include "interp/interpreter.h"
 #include "interp/labels.h"
-#include "startup/program_file.h"
+#include "program/program_file.h"
+#include "runtime/errors.h"
+#include "runtime/handlers.h"
+#include "runtime/interpreter.h"
+#include "runtime/line_cursor.h"
 
 namespace qz {
 
@@ -23,11 +23,7 @@ void link_statement(Interpreter& in) {
   const LoadMode mode = plain ? LoadMode::Plain : LoadMode::Unscramble;
 
   const uint16_t running = in.text_segment;
-  uint32_t length = load_program_file(in.m, in.main_segment, name, mode, in.max_program_length);
-  if (length == 0) {
-    length = load_program_file(in.m, in.main_segment, search_path(in.m, name, "QZPATH"), mode,
-                               in.max_program_length);
-  }
+  const uint32_t length = load_program(in.m, in.main_segment, name, mode, in.max_program_length);
   if (length == 0) {
     report_error(in, Error::Link);
     exit_program(in);

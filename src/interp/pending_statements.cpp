@@ -1,6 +1,6 @@
 // Statements whose handlers are not built yet: they do nothing, so that programs using
 // them still run. Each moves to its own file when it is built.
-#include "interp/handlers.h"
+#include "runtime/handlers.h"
 
 namespace qz {
 

@@ -1,5 +1,5 @@
 // R: a remark; nothing is done.
-#include "interp/handlers.h"
+#include "runtime/handlers.h"
 
 namespace qz {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "console/screen.h"
-#include "interp/dispatcher.h"
-#include "interp/errors.h"
-#include "interp/handlers.h"
-#include "interp/interpreter.h"
 #include "interp/labels.h"
-#include "startup/program_file.h"
+#include "program/program_file.h"
+#include "runtime/errors.h"
+#include "runtime/handlers.h"
+#include "runtime/interpreter.h"
+#include "runtime/line_cursor.h"
+#include "runtime/screen.h"
 
 namespace qz {
 namespace {
@@ -102,16 +102,6 @@ void return_from_use(Interpreter& in, bool with_label) {
   }
 }
 
-// Opens `name`, along QZPATH when it is not found as given; the file size, or -1.
-long module_file_size(Interpreter& in, std::string& name) {
-  name = search_path(in.m, name, "QZPATH");
-  const int handle = in.m.dos_open(name, 0);
-  if (handle < 0) return -1;
-  const long size = in.m.dos_seek(handle, 0, 2);
-  in.m.dos_close(handle);
-  return size;
-}
-
 }  // namespace
 
 void use_statement(Interpreter& in) {
@@ -182,8 +172,7 @@ void load_module(Interpreter& in) {
   std::string name(reinterpret_cast<const char*>(in.search_target.data()),
                    strnlen(reinterpret_cast<const char*>(in.search_target.data()), 8));
   name.append(plain ? ".QZL" : ".QZX");
-  std::string found = name;
-  const long size = module_file_size(in, found);
+  const long size = program_file_size(in.m, name);
   if (size < 0) {
     put_text(in, name);
     put_text(in, " not found");
@@ -203,11 +192,7 @@ void load_module(Interpreter& in) {
     exit_program(in);
   }
   const LoadMode mode = plain ? LoadMode::Plain : LoadMode::Unscramble;
-  uint32_t length = load_program_file(in.m, block, found, mode, uint32_t(size));
-  if (length == 0) {
-    length =
-        load_program_file(in.m, block, search_path(in.m, name, "QZPATH"), mode, uint32_t(size));
-  }
+  const uint32_t length = load_program(in.m, block, name, mode, uint32_t(size));
   if (length == 0) {
     in.m.dos_free_block(block);
     report_error(in, Error::File);

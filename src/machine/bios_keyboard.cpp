@@ -1,6 +1,6 @@
 // The BIOS keyboard buffer in the BIOS data area: a ring of (scan code, character) words
 // between the start and end offsets, read at the head and written at the tail.
-#include "host/host.h"
+#include "machine/front_end.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -38,35 +38,37 @@ void Machine::keyboard_clear() {
 uint16_t Machine::keyboard_read() {
   for (;;) {
     check_stop();
-    if (host_) host_->poll(*this);
+    if (front_end_) front_end_->poll(*this);
     if (auto key = keyboard_peek()) {
       uint16_t head = memory_.read16(BIOS_DATA_SEG, bda::KBD_HEAD);
       memory_.write16(BIOS_DATA_SEG, bda::KBD_HEAD, next_slot(memory_, head));
       return *key;
     }
-    if (!host_) dos_exit();
-    host_->present(*this);
-    if (host_->wait(*this, std::nullopt, true) == WaitResult::NoMoreKeys) dos_exit();
+    if (!front_end_) dos_exit();
+    front_end_->present(*this);
+    const WaitResult r = front_end_->wait(*this, std::nullopt, true);
+    if (r == WaitResult::NoMoreKeys || r == WaitResult::Stop) dos_exit();
   }
 }
 
 bool Machine::keyboard_wait(uint64_t deadline_us, bool want_key) {
   for (;;) {
     check_stop();
-    if (host_) host_->poll(*this);
+    if (front_end_) front_end_->poll(*this);
     if (keyboard_peek()) return true;
     if (clock_.now_micros() >= deadline_us) return false;
-    if (!host_) {
+    if (!front_end_) {
       clock_.advance_to(deadline_us);
       return false;
     }
-    host_->present(*this);
-    switch (host_->wait(*this, deadline_us, want_key)) {
+    front_end_->present(*this);
+    switch (front_end_->wait(*this, deadline_us, want_key)) {
       case WaitResult::Key:
         break;
       case WaitResult::Deadline:
         return keyboard_peek().has_value();
       case WaitResult::NoMoreKeys:
+      case WaitResult::Stop:
         dos_exit();
     }
   }

@@ -17,7 +17,7 @@ class DosNames {
   // Drive letter (either case) -> host directory.
   void map_drive(char letter, std::string directory);
 
-  // Host path for a DOS name. Existing components are found without regard to case; a
+  // FrontEnd path for a DOS name. Existing components are found without regard to case; a
   // component that does not exist keeps the spelling given, so a new file is created as
   // written. An empty name gives an empty path.
   std::string resolve(std::string_view dos_name) const;

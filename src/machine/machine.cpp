@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "host/host.h"
 #include "machine/fonts.h"
+#include "machine/front_end.h"
 
 namespace qz {
 
@@ -51,18 +51,18 @@ uint32_t Machine::read_ticks() {
 void Machine::delay_until(uint64_t deadline_us) {
   for (;;) {
     check_stop();
-    if (host_) host_->poll(*this);
+    if (front_end_) front_end_->poll(*this);
     uint64_t now = clock_.now_micros();
     if (now >= deadline_us) return;
-    if (!host_) {
+    if (!front_end_) {
       clock_.advance_to(deadline_us);
       return;
     }
-    host_->present(*this);
+    front_end_->present(*this);
     if (!keyboard_peek()) {
       // Ends at the deadline or when a key arrives; with a deadline the front end never
       // gives up for want of keys.
-      host_->wait(*this, deadline_us, false);
+      if (front_end_->wait(*this, deadline_us, false) == WaitResult::Stop) dos_exit();
       continue;
     }
     // A key already waits, so the front end's wait would return at once: the virtual
@@ -81,7 +81,7 @@ void Machine::port_out(uint16_t port, uint8_t value) {
   ports_[port & 0x3FF] = value;
   if (speaker_.write(port & 0x3FF, value)) {
     speaker_.log(clock_.now_micros());
-    if (host_) host_->speaker(*this, speaker_.frequency());
+    if (front_end_) front_end_->speaker(*this, speaker_.frequency());
   }
 }
 
@@ -89,8 +89,12 @@ uint8_t Machine::port_in(uint16_t port) const {
   return ports_[port & 0x3FF];
 }
 
-void Machine::poll_host() {
-  host_->poll(*this);
+void Machine::poll_front_end() {
+  front_end_->poll(*this);
+}
+
+void Machine::check_stop() {
+  if (front_end_ && front_end_->stop_requested()) dos_exit();
 }
 
 bool Machine::dos_break_check() {
@@ -126,8 +130,8 @@ std::optional<std::string> Machine::dos_getenv(std::string_view name) const {
 }
 
 void Machine::dos_console_out(std::string_view text) {
-  if (host_) {
-    host_->console_out(text);
+  if (front_end_) {
+    front_end_->console_out(text);
   } else {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);

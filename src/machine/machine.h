@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -19,7 +18,7 @@
 
 namespace qz {
 
-class Host;
+class FrontEnd;
 
 // Thrown by the process-end service; caught only by the run loop, which then writes the
 // end-of-run outputs. It is the one way a run unwinds.
@@ -79,14 +78,16 @@ class Machine {
   Clock& clock() { return clock_; }
   const Clock& clock() const { return clock_; }
   DosNames& names() { return names_; }
-  void set_host(Host* host) {
-    host_ = host;
-    host_polls_ = true;
+  // The outside: where the display, keys, sound and standard output go (none: a machine
+  // without a front end, whose waits pass at once).
+  void set_front_end(FrontEnd* front_end) {
+    front_end_ = front_end;
+    front_end_polls_ = true;
   }
   // Whether the front end has anything to do when polled between waits (a headless run
   // with no timed key ahead has not); the key checks of running statements skip it then.
-  void set_host_polls(bool polls) { host_polls_ = polls; }
-  Host* host() const { return host_; }
+  void set_front_end_polls(bool polls) { front_end_polls_ = polls; }
+  FrontEnd* front_end() const { return front_end_; }
 
   // --- the data segment -------------------------------------------------------------
   uint8_t* ds() { return memory_.data() + (uint32_t(DATA_SEG) << 4); }
@@ -153,21 +154,6 @@ class Machine {
   bool keyboard_wait(uint64_t deadline_us, bool want_key);
   void keyboard_clear();
 
-  // --- statements ---------------------------------------------------------------------
-  // Every statement run moves the virtual clock a step; a budget, when set, ends the run
-  // after that many statements (for fuzzing and automated checks).
-  void count_statement() {
-    clock_.step_statement();
-    if (statement_budget_ != 0 && --statement_budget_ == 0) dos_exit();
-    check_stop();
-  }
-  void set_statement_budget(uint64_t statements) { statement_budget_ = statements; }
-  // A flag raised from outside (a signal) that ends the run at the next statement or wait.
-  void set_stop_flag(const volatile std::sig_atomic_t* flag) { stop_flag_ = flag; }
-  void check_stop() {
-    if (stop_flag_ && *stop_flag_) dos_exit();
-  }
-
   // --- BIOS clock (1Ah) ---------------------------------------------------------------
   uint32_t read_ticks();
   // Sleeps until the clock reaches `deadline_us`, whatever is typed meanwhile (keys stay
@@ -178,7 +164,7 @@ class Machine {
   // Input status (0Bh): a key is waiting. A Ctrl-C at the head of the buffer ends the
   // program, as DOS does when it checks for a break.
   bool dos_input_status() {
-    if (host_ && host_polls_) poll_host();
+    if (front_end_ && front_end_polls_) poll_front_end();
     return key_waiting() && dos_break_check();
   }
   void dos_printer_out(uint8_t c);
@@ -187,8 +173,9 @@ class Machine {
   // Text on DOS standard output (not the screen).
   void dos_console_out(std::string_view text);
   [[noreturn]] void dos_exit();
-  // The front end's poll (out of line: Host is not complete here).
-  void poll_host();
+  // The front end's poll (out of line: FrontEnd is not complete here).
+  void poll_front_end();
+
   // A key waits: DOS's break check on it; true unless it ends the run.
   bool dos_break_check();
 
@@ -222,11 +209,12 @@ class Machine {
   DosNames names_;
   RangeAllocator heap_;
   RangeAllocator blocks_;
-  Host* host_ = nullptr;
-  bool host_polls_ = true;
+  // Ends the run when the front end has been asked to stop it.
+  void check_stop();
+
+  FrontEnd* front_end_ = nullptr;
+  bool front_end_polls_ = true;
   uint64_t video_version_ = 0;
-  uint64_t statement_budget_ = 0;
-  const volatile std::sig_atomic_t* stop_flag_ = nullptr;
   // Characters drawn in graphics modes, for the screen dump and the terminal.
   std::array<uint8_t, 30 * 80> graphics_chars_{};
   // The ISA bus decodes 10 address bits, so every port aliases into these 1024.

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/screen.h"
 #include "expr/variable_store.h"
 #include "interp/dispatcher.h"
-#include "interp/interpreter.h"
 #include "machine/machine.h"
-#include "startup/program_file.h"
-#include "startup/scramble.h"
+#include "program/program_file.h"
+#include "program/scramble.h"
+#include "runtime/interpreter.h"
+#include "runtime/screen.h"
 
 namespace qz {
 namespace {
@@ -69,6 +69,7 @@ namespace {
 void start_and_run(Machine& m, const std::vector<std::string>& args, const StartOptions& options) {
   Interpreter in(m);
   in.decoded_lines = options.decoded_lines;
+  in.run = options.run;
   const bool memory_form = args.size() >= 3 && !args[0].empty() && args[0][0] >= '0' &&
                            args[0][0] <= '9' && !options.plain;
 
@@ -110,11 +111,7 @@ void start_and_run(Machine& m, const std::vector<std::string>& args, const Start
     std::string name = options.plain ? args[0] : args[0] + ".QZX";
     set_answer_text(in, name);
     LoadMode mode = options.plain ? LoadMode::Plain : LoadMode::Unscramble;
-    length = load_program_file(m, in.main_segment, name, mode, in.max_program_length);
-    if (length == 0) {
-      length = load_program_file(m, in.main_segment, search_path(m, name, "QZPATH"), mode,
-                                 in.max_program_length);
-    }
+    length = load_program(m, in.main_segment, name, mode, in.max_program_length);
     if (length == 0) {
       m.dos_console_out("Not found\n");
       m.dos_exit();

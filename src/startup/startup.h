@@ -6,10 +6,14 @@
 #include <string_view>
 #include <vector>
 
-namespace qz {
+#include "runtime/run_control.h"
 
+namespace qz {
 class Machine;
 struct Interpreter;
+}  // namespace qz
+
+namespace qz {
 
 struct StartOptions {
   // The program file is named exactly and is plain text (LF-only line ends read as CR LF).
@@ -17,6 +21,8 @@ struct StartOptions {
   // Off: every line runs through the general path, never from its decoded form (tests and
   // the fuzzer compare the two).
   bool decoded_lines = true;
+  // The statement budget, the stop flag and the transcript of the run.
+  RunControl run;
 };
 
 // Runs the interpreter with `args`, the DOS command line after the interpreter's name, to

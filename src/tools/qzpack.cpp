@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/scramble.h"
+#include "program/scramble.h"
 
 namespace qz {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/line_cursor.h"
 #include "test_support.h"
 
 namespace qz {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/keyboard.h"
-#include "host/headless_host.h"
+#include "host/headless_front_end.h"
 #include "host/keymap.h"
 #include "machine/machine.h"
+#include "runtime/keyboard.h"
 
 namespace qz {
 namespace {
@@ -71,11 +71,11 @@ TEST(KeyCodes, FunctionAndCursorKeysGiveScanCodePlus128) {
 
 // The headless front end types untimed keys only at key reads and timed keys at their
 // time, and moves the virtual clock instead of sleeping.
-TEST(HeadlessHost, UntimedKeysWaitForAKeyRead) {
+TEST(HeadlessFrontEnd, UntimedKeysWaitForAKeyRead) {
   Machine m;
   std::string error;
-  HeadlessHost host(m, {parse_key_script("ab", error).value()});
-  m.set_host(&host);
+  HeadlessFrontEnd host(m, {parse_key_script("ab", error).value()});
+  m.set_front_end(&host);
   uint64_t start = m.clock().now_micros();
   EXPECT_FALSE(m.keyboard_wait(start + 1000, false));  // a timed wait types nothing
   EXPECT_EQ(m.clock().now_micros(), start + 1000);
@@ -85,14 +85,14 @@ TEST(HeadlessHost, UntimedKeysWaitForAKeyRead) {
   EXPECT_THROW(m.keyboard_read(), RunEnded);  // used up with no deadline: the run ends
   EXPECT_TRUE(host.script_ran_out());
   EXPECT_FALSE(m.keyboard_wait(m.clock().now_micros() + 500, true));  // deadline: clock runs
-  m.set_host(nullptr);
+  m.set_front_end(nullptr);
 }
 
-TEST(HeadlessHost, TimedKeysArriveAtTheirTick) {
+TEST(HeadlessFrontEnd, TimedKeysArriveAtTheirTick) {
   Machine m;
   std::string error;
-  HeadlessHost host(m, {parse_key_script("{wait 10}x{wait 5}y", error).value()});
-  m.set_host(&host);
+  HeadlessFrontEnd host(m, {parse_key_script("{wait 10}x{wait 5}y", error).value()});
+  m.set_front_end(&host);
   uint32_t t0 = m.read_ticks();
   m.clock().advance_to(m.clock().now_micros() + ticks_to_micros(9));
   EXPECT_FALSE(m.dos_input_status());
@@ -105,19 +105,19 @@ TEST(HeadlessHost, TimedKeysArriveAtTheirTick) {
   m.clock().advance_to(m.clock().now_micros() + ticks_to_micros(6));
   EXPECT_TRUE(m.dos_input_status());
   EXPECT_EQ(m.keyboard_read(), 0x1579);
-  m.set_host(nullptr);
+  m.set_front_end(nullptr);
 }
 
-TEST(HeadlessHost, CtrlCAtABreakCheckEndsTheRun) {
+TEST(HeadlessFrontEnd, CtrlCAtABreakCheckEndsTheRun) {
   Machine m;
   std::string error;
-  HeadlessHost host(m, {parse_key_script("{wait 1}{Ctrl-C}", error).value()});
-  m.set_host(&host);
+  HeadlessFrontEnd host(m, {parse_key_script("{wait 1}{Ctrl-C}", error).value()});
+  m.set_front_end(&host);
   m.clock().advance_to(m.clock().now_micros() + ticks_to_micros(2));
   testing::internal::CaptureStdout();
   EXPECT_THROW(m.dos_input_status(), RunEnded);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "^C\n");
-  m.set_host(nullptr);
+  m.set_front_end(nullptr);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include "interp/dispatcher.h"
 #include "interp/labels.h"
-#include "startup/program_file.h"
-#include "startup/scramble.h"
+#include "program/program_file.h"
+#include "program/scramble.h"
 #include "test_support.h"
 
 namespace qz {

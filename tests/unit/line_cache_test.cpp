@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "interp/dispatcher.h"
 #include "interp/labels.h"
-#include "startup/program_file.h"
-#include "startup/scramble.h"
+#include "program/program_file.h"
+#include "program/scramble.h"
+#include "runtime/line_cursor.h"
 #include "test_support.h"
 
 namespace qz {

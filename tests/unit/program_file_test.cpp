@@ -1,4 +1,4 @@
-#include "startup/program_file.h"
+#include "program/program_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "interp/interpreter.h"
-#include "startup/scramble.h"
+#include "program/scramble.h"
+#include "runtime/interpreter.h"
 #include "test_support.h"
 
 namespace qz {

@@ -1,4 +1,4 @@
-#include "console/screen.h"
+#include "runtime/screen.h"
 
 #include <gtest/gtest.h>
 

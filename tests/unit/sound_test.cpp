@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/audio_out.h"
-#include "host/host.h"
+#include "machine/front_end.h"
 #include "machine/machine.h"
 #include "machine/speaker.h"
 
@@ -66,7 +66,7 @@ TEST(Speaker, SingleByteAccessAndOtherChannels) {
   EXPECT_EQ(s.frequency(), 0);
 }
 
-class ToneHost : public Host {
+class ToneHost : public FrontEnd {
  public:
   void poll(Machine&) override {}
   WaitResult wait(Machine&, std::optional<uint64_t>, bool) override {
@@ -79,7 +79,7 @@ class ToneHost : public Host {
 TEST(Speaker, FrontEndHearsEveryChangeAndTheLogKeepsTimes) {
   Machine m;
   ToneHost host;
-  m.set_host(&host);
+  m.set_front_end(&host);
   m.speaker().start_log();
   program_channel2(m, 1000);
   uint64_t t0 = m.clock().now_micros();
@@ -94,7 +94,7 @@ TEST(Speaker, FrontEndHearsEveryChangeAndTheLogKeepsTimes) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].time_us, t0);
   EXPECT_EQ(log[1].time_us, t0 + 110'000);
-  m.set_host(nullptr);
+  m.set_front_end(nullptr);
 }
 
 TEST(Speaker, PortsAliasOnTenAddressBits) {

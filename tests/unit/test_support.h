@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host/headless_host.h"
+#include "host/headless_front_end.h"
 #include "interp/dispatcher.h"
-#include "interp/interpreter.h"
 #include "machine/machine.h"
-#include "startup/scramble.h"
+#include "program/scramble.h"
+#include "runtime/interpreter.h"
 #include "startup/startup.h"
 
 namespace qz::test {
@@ -24,8 +24,8 @@ struct Rig {
       : machine(std::make_unique<Machine>(ClockMode::Virtual)), in(*machine) {
     std::string error;
     auto parsed = parse_key_script(keys, error);
-    host = std::make_unique<HeadlessHost>(*machine, HeadlessOptions{parsed.value()});
-    machine->set_host(host.get());
+    host = std::make_unique<HeadlessFrontEnd>(*machine, HeadlessOptions{parsed.value()});
+    machine->set_front_end(host.get());
     in.main_segment = machine->dos_alloc_block(2048);
     in.max_program_length = 32767;
     init_interpreter(in);
@@ -47,7 +47,7 @@ struct Rig {
     return s.substr(0, s.find_last_not_of(' ') + 1);
   }
   std::unique_ptr<Machine> machine;
-  std::unique_ptr<HeadlessHost> host;
+  std::unique_ptr<HeadlessFrontEnd> host;
   Interpreter in;
 };
 
@@ -60,7 +60,7 @@ inline std::string join(std::initializer_list<std::string_view> lines) {
 
 // Runs the rig's program to its end; a run that goes wrong still ends, by its budget.
 inline void run(Rig& rig) {
-  rig.machine->set_statement_budget(100'000);
+  rig.in.run.statement_budget = 100'000;
   try {
     dispatch_loop(rig.in);
   } catch (const RunEnded&) {

@@ -7,12 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "console/screen_state.h"
-#include "expr/expr_state.h"
-#include "graphics/graphics_state.h"
-#include "interp/labels.h"
-#include "interp/line_cache.h"
 #include "machine/machine.h"
+#include "program/line_cache.h"
+#include "program/line_fetch.h"
+#include "runtime/decoded_forms.h"
+#include "runtime/expr_state.h"
+#include "runtime/flow_state.h"
+#include "runtime/graphics_state.h"
+#include "runtime/run_control.h"
+#include "runtime/screen_state.h"
 
 namespace qz {
 
@@ -63,26 +66,22 @@ struct Modifiers {
   bool h = false, j = false, p = false, s = false, v = false, x = false;
 };
 
-struct Interpreter {
+// The line state (program text, offsets, line cursor) is the base that line fetch works on.
+struct Interpreter : LineState {
   explicit Interpreter(Machine& machine) : m(machine), ds_(machine.ds()) {}
 
   Machine& m;
+  RunControl run;
 
   // --- program text -------------------------------------------------------------------
   uint16_t main_segment = 0;
   uint32_t max_program_length = 32767;
   bool memory_form = false;
-  uint16_t text_segment = 0;  // the current ProgramText
-  uint16_t text_length = 0;
-  LineCache lines;  // line ends of the program texts, learned as lines are fetched
-  LineCache::Line* fetched_line = nullptr;  // the entry of the line fetched last, if any
+  // line ends and decoded forms of the program texts, learned as lines are fetched
+  LineCache<DecodedLine> lines;
   bool decoded_lines = true;  // lines of the common shapes run from their decoded form
 
   // --- line state ---------------------------------------------------------------------
-  uint16_t current_offset = 0;
-  uint16_t next_offset = 0;
-  bool end_of_program = false;
-  uint16_t cursor = 0;  // position in the LineBuffer
   uint16_t high_water = 0;
   std::array<uint8_t, 9> label_name{};  // the label of the current line, lower case
   uint16_t anonymous_label_line = 0;
@@ -136,6 +135,20 @@ struct Interpreter {
  private:
   uint8_t* ds_;
 };
+
+// Fetches the next line of the current program text into the LineBuffer.
+inline void fetch_line(Interpreter& in) {
+  fetch_line(in.m, in, in.lines.table(in.text_segment, in.text_length));
+}
+
+// Every statement run moves the virtual clock a step and counts against the budget; a
+// stop asked for from outside ends the run here.
+inline void count_statement(Interpreter& in) {
+  in.m.clock().step_statement();
+  RunControl& r = in.run;
+  if (r.statement_budget != 0 && --r.statement_budget == 0) in.m.dos_exit();
+  if (r.stop_flag && *r.stop_flag) in.m.dos_exit();
+}
 
 // Delay units of clock time (the calibrated loops of the original timing).
 inline constexpr uint64_t DELAY_UNIT_MICROS = 18'000;

@@ -1,9 +1,9 @@
-#include "console/keyboard.h"
+#include "runtime/keyboard.h"
 
 #include <cstdio>
 
-#include "console/screen.h"
-#include "interp/interpreter.h"
+#include "runtime/interpreter.h"
+#include "runtime/screen.h"
 
 namespace qz {
 

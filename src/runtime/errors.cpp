@@ -1,10 +1,10 @@
-#include "interp/errors.h"
+#include "runtime/errors.h"
 
 #include <array>
 
-#include "console/keyboard.h"
-#include "console/screen.h"
-#include "interp/interpreter.h"
+#include "runtime/interpreter.h"
+#include "runtime/keyboard.h"
+#include "runtime/screen.h"
 
 namespace qz {
 namespace {

@@ -1,5 +1,4 @@
-// Program files: loading (and unscrambling) into a paragraph block, the search path, and
-// fetching one line at a time into the LineBuffer.
+// Program files: loading (and unscrambling) into a paragraph block, and the search path.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +8,6 @@
 namespace qz {
 
 class Machine;
-struct Interpreter;
 
 enum class LoadMode { Plain = 0, Unscramble = 1 };
 
@@ -22,7 +20,12 @@ uint32_t load_program_file(Machine& m, uint16_t segment, std::string_view name, 
 // list in the environment variable followed by the name; the name itself when none exists.
 std::string search_path(Machine& m, std::string_view name, std::string_view variable);
 
-// Copies the next line of the current program text into the LineBuffer.
-void fetch_line(Interpreter& in);
+// Loads the program file `name`, or else the file of that name found along QZPATH: the
+// count read, 0 when neither can be read.
+uint32_t load_program(Machine& m, uint16_t segment, std::string_view name, LoadMode mode,
+                      uint32_t maximum);
+// The size of the program file `name` (or, when it is not there, of the one found along
+// QZPATH), or -1.
+long program_file_size(Machine& m, std::string_view name);
 
 }  // namespace qz

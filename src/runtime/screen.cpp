@@ -1,7 +1,6 @@
-#include "console/screen.h"
+#include "runtime/screen.h"
 
-#include "host/host.h"
-#include "interp/interpreter.h"
+#include "runtime/interpreter.h"
 
 namespace qz {
 namespace {
@@ -43,7 +42,7 @@ void put_char(Interpreter& in, uint16_t value) {
     printer_put(in, c);
     if (c == 13) printer_put(in, 10);
   }
-  if (Host* host = in.m.host()) host->screen_char(c);
+  if (in.run.screen_chars) in.run.screen_chars->screen_char(c);
 
   if ((c >= 1 && c <= 7) || c >= 15) {
     uint8_t attr = uint8_t(s.attribute);

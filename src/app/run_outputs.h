@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/run_control.h"
+
 namespace qz {
 
 class Machine;
 
-class RunOutputs {
+class RunOutputs final : public ScreenCharSink {
  public:
   RunOutputs() = default;
   ~RunOutputs();
@@ -21,7 +23,7 @@ class RunOutputs {
   // a message when the transcript cannot be created.
   bool open(const std::string& transcript_path, const std::string& screen_dump_path,
             std::string& error);
-  void screen_char(uint8_t c);
+  void screen_char(uint8_t c) override;
   // Writes the screen dump; false with a message when it cannot be written.
   bool finish(const Machine& m, std::string& error);
 

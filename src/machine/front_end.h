@@ -1,6 +1,7 @@
-// The boundary between the emulated PC and the outside world. A front end shows the
-// display, delivers keys into the BIOS keyboard buffer, sounds the speaker and waits until
-// a deadline or a key. The interpreter only ever calls it from its waits and outputs.
+// The outside of the emulated PC: a front end shows the display, delivers keys into the BIOS
+// keyboard buffer, sounds the speaker, carries DOS standard output and waits until a
+// deadline or a key. The machine calls it only from its waits, its speaker and its output;
+// the front ends (src/host/) implement it.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +11,17 @@
 namespace qz {
 
 class Machine;
-class RunOutputs;
 
 enum class WaitResult {
   Key,         // a key is in the keyboard buffer
   Deadline,    // the clock reached the deadline
   NoMoreKeys,  // no key will ever come and there is no deadline: the run must end
+  Stop,        // the run was asked to stop (a signal): it ends
 };
 
-class Host {
+class FrontEnd {
  public:
-  virtual ~Host() = default;
+  virtual ~FrontEnd() = default;
 
   // Delivers input that is due now (typed keys, scripted keys whose time has come) into
   // the keyboard buffer. Called often, so it must be cheap.
@@ -34,21 +35,18 @@ class Host {
   // The program may have changed the display; front ends that show it redraw when due.
   virtual void present(Machine& /*m*/) {}
 
-  // Text written on DOS standard output (start-up messages, key words).
+  // Text written on DOS standard output (start-up messages, key words): the process's
+  // standard output unless the front end holds it back.
   virtual void console_out(std::string_view text);
-
-  // A character reached the screen through the character output.
-  virtual void screen_char(uint8_t c);
 
   // The speaker's tone changed: frequency in Hz, 0 for silence.
   virtual void speaker(Machine& /*m*/, double /*hz*/) {}
 
-  // The run is over: write the end-of-run outputs and give the terminal back.
-  // Front ends that override it call it too, for the outputs every front end writes.
-  virtual void finish(Machine& m);
+  // Someone outside asked the run to end (a signal): the machine's waits end the run.
+  virtual bool stop_requested() const { return false; }
 
-  // The transcript and screen dump of the run, when asked for.
-  RunOutputs* outputs = nullptr;
+  // The run is over: the front end gives back what it took (the terminal, the window).
+  virtual void close(Machine& /*m*/) {}
 };
 
 }  // namespace qz

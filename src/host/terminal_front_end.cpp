@@ -1,4 +1,4 @@
-#include "host/terminal_host.h"
+#include "host/terminal_front_end.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -175,10 +175,10 @@ std::string_view env(const char* name) {
   return v ? std::string_view(v) : std::string_view();
 }
 
-class TerminalHost final : public Host {
+class TerminalFrontEnd final : public FrontEnd {
  public:
-  TerminalHost(ColorDepth depth, bool cursor_shapes) : writer_(depth, cursor_shapes) {}
-  ~TerminalHost() override {
+  TerminalFrontEnd(ColorDepth depth, bool cursor_shapes) : writer_(depth, cursor_shapes) {}
+  ~TerminalFrontEnd() override {
     stop();
     write_console();
   }
@@ -189,7 +189,8 @@ class TerminalHost final : public Host {
   WaitResult wait(Machine& m, std::optional<uint64_t> deadline_us, bool want_key) override;
   void present(Machine& m) override;
   void console_out(std::string_view text) override;
-  void finish(Machine& m) override;
+  void close(Machine& m) override;
+  bool stop_requested() const override { return *stop_request() != 0; }
   void speaker(Machine&, double hz) override { audio_.tone(hz); }
 
   void draw(Machine& m);
@@ -225,7 +226,7 @@ class TerminalHost final : public Host {
   SigAction old_winch_{}, old_tstp_{}, old_cont_{};
 };
 
-bool TerminalHost::start(std::string& error) {
+bool TerminalFrontEnd::start(std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "standard input and output must both be a terminal for --tty";
     return false;
@@ -308,7 +309,7 @@ bool TerminalHost::start(std::string& error) {
   return true;
 }
 
-void TerminalHost::stop() {
+void TerminalFrontEnd::stop() {
   audio_.close();
   if (!active_) return;
   // No signal may restore the terminal halfway through this.
@@ -334,14 +335,14 @@ void TerminalHost::stop() {
   active_ = false;
 }
 
-void TerminalHost::write_console() {
+void TerminalFrontEnd::write_console() {
   if (console_.empty()) return;
   std::fwrite(console_.data(), 1, console_.size(), stdout);
   std::fflush(stdout);
   console_.clear();
 }
 
-void TerminalHost::query_size() {
+void TerminalFrontEnd::query_size() {
   winsize ws{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     cols_ = ws.ws_col;
@@ -349,7 +350,7 @@ void TerminalHost::query_size() {
   }
 }
 
-void TerminalHost::handle_signal_flags() {
+void TerminalFrontEnd::handle_signal_flags() {
   if (g_term.resized) {
     g_term.resized = 0;
     query_size();
@@ -364,7 +365,7 @@ void TerminalHost::handle_signal_flags() {
   }
 }
 
-void TerminalHost::deliver(Machine& m, std::vector<uint16_t>& words) {
+void TerminalFrontEnd::deliver(Machine& m, std::vector<uint16_t>& words) {
   for (uint16_t w : words) {
     if (m.keyboard_push(w)) continue;
     if ((w & 0xFF) == 3) {
@@ -379,7 +380,7 @@ void TerminalHost::deliver(Machine& m, std::vector<uint16_t>& words) {
   words.clear();
 }
 
-void TerminalHost::read_input(Machine& m) {
+void TerminalFrontEnd::read_input(Machine& m) {
   std::array<uint8_t, 512> buf;
   ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
   if (n > 0) {
@@ -401,7 +402,7 @@ void TerminalHost::read_input(Machine& m) {
   }
 }
 
-bool TerminalHost::service(Machine& m, int64_t timeout_us) {
+bool TerminalFrontEnd::service(Machine& m, int64_t timeout_us) {
   std::array<pollfd, 2> fds{
       {{input_gone_ ? -1 : STDIN_FILENO, POLLIN, 0}, {wake_read_, POLLIN, 0}}};
   timespec ts{};
@@ -429,7 +430,7 @@ bool TerminalHost::service(Machine& m, int64_t timeout_us) {
   return r == 0;
 }
 
-void TerminalHost::poll(Machine& m) {
+void TerminalFrontEnd::poll(Machine& m) {
   // Called for every keyboard check, so mostly just a clock read (no system call).
   uint64_t now = monotonic_micros();
   if (now - last_check_us_ < INPUT_CHECK_MICROS) return;
@@ -440,13 +441,13 @@ void TerminalHost::poll(Machine& m) {
   if (now - last_frame_us_ >= FRAME_MICROS) draw(m);
 }
 
-void TerminalHost::present(Machine& m) {
+void TerminalFrontEnd::present(Machine& m) {
   if (!active_) return;
   frame_pending_ = true;
   if (monotonic_micros() - last_frame_us_ >= FRAME_MICROS) draw(m);
 }
 
-void TerminalHost::draw(Machine& m) {
+void TerminalFrontEnd::draw(Machine& m) {
   if (!active_) return;
   handle_signal_flags();
   build_frame(m, cols_, rows_, view_, frame_);
@@ -457,7 +458,7 @@ void TerminalHost::draw(Machine& m) {
   frame_pending_ = false;
 }
 
-WaitResult TerminalHost::wait(Machine& m, std::optional<uint64_t> deadline_us, bool want_key) {
+WaitResult TerminalFrontEnd::wait(Machine& m, std::optional<uint64_t> deadline_us, bool want_key) {
   if (!active_) {
     // The terminal is given back already: nothing more can be typed.
     if (!deadline_us) return WaitResult::NoMoreKeys;
@@ -490,7 +491,7 @@ WaitResult TerminalHost::wait(Machine& m, std::optional<uint64_t> deadline_us, b
     bool deadline_timer = deadline_us && timeout == int64_t(*deadline_us - now);
 
     bool ran_out = service(m, timeout);
-    m.check_stop();  // a stop asked for by a signal ends the run here, cleanly
+    if (stop_requested()) return WaitResult::Stop;  // the run ends cleanly
     if (m.clock().is_virtual()) {
       // The virtual clock moves by the time really waited, and reaches the deadline
       // exactly when the wait for it ran out.
@@ -502,9 +503,9 @@ WaitResult TerminalHost::wait(Machine& m, std::optional<uint64_t> deadline_us, b
   }
 }
 
-void TerminalHost::console_out(std::string_view text) {
+void TerminalFrontEnd::console_out(std::string_view text) {
   if (!active_) {
-    Host::console_out(text);
+    FrontEnd::console_out(text);
     return;
   }
   // Held until the terminal is given back, so that it does not land in the middle of the
@@ -517,7 +518,7 @@ void TerminalHost::console_out(std::string_view text) {
   g_term.console_len = len + int(n);
 }
 
-void TerminalHost::finish(Machine& m) {
+void TerminalFrontEnd::close(Machine& m) {
   stop();
   // The lesson's last screen stays readable once the terminal is given back, as it did on
   // the PC's own screen: its text, without the blank rows at the bottom.
@@ -527,14 +528,13 @@ void TerminalHost::finish(Machine& m) {
   }
   if (last != "\n") std::fwrite(last.data(), 1, last.size(), stdout);
   write_console();
-  Host::finish(m);
 }
 
 }  // namespace
 
-std::unique_ptr<Host> make_terminal_host(Machine& m, std::string& error) {
+std::unique_ptr<FrontEnd> make_terminal_front_end(Machine& m, std::string& error) {
   ColorDepth depth = detect_color_depth(env("QZ_COLORS"), env("COLORTERM"), env("TERM"));
-  auto host = std::make_unique<TerminalHost>(depth, !env("TERM").starts_with("linux"));
+  auto host = std::make_unique<TerminalFrontEnd>(depth, !env("TERM").starts_with("linux"));
   if (!host->start(error)) return nullptr;
   host->draw(m);
   return host;

@@ -1,4 +1,4 @@
-#include "startup/scramble.h"
+#include "program/scramble.h"
 
 namespace qz {
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "host/host.h"
+#include "machine/front_end.h"
 
 namespace qz {
 
 // A front end on the controlling terminal, or nullptr with a message in `error`.
-std::unique_ptr<Host> make_terminal_host(Machine& m, std::string& error);
+std::unique_ptr<FrontEnd> make_terminal_front_end(Machine& m, std::string& error);
 
 }  // namespace qz

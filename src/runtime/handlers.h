@@ -26,6 +26,10 @@ void system_statement(Interpreter& in);     // V:
 void wait_statement(Interpreter& in);       // W:
 void execute_statement(Interpreter& in);    // X:
 
+// Empties the current file's section of the LabelTable (P: option w). LabelTokens already
+// written keep reaching their labels.
+void forget_labels(Interpreter& in);
+
 // The rest of J: once the label's name is in in.flow.name and the cursor stands after it:
 // the jump, or the forward search for a label not passed yet.
 void jump_to_scanned_label(Interpreter& in);

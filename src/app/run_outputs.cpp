@@ -1,4 +1,4 @@
-#include "host/run_outputs.h"
+#include "app/run_outputs.h"
 
 #include <cerrno>
 #include <cstring>

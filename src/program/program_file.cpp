@@ -1,0 +1,64 @@
+#include "program/program_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "machine/machine.h"
+#include "program/scramble.h"
+
+namespace qz {
+
+uint32_t load_program_file(Machine& m, uint16_t segment, std::string_view name, LoadMode mode,
+                           uint32_t maximum) {
+  int handle = m.dos_open(name, 0);
+  if (handle < 0) return 0;
+  // The block holds at most 64 KiB from offset 0.
+  uint32_t limit = std::min<uint32_t>(maximum, 0x10000);
+  auto block = m.memory().span(linear_address(segment, 0), limit);
+  long n = m.dos_read(handle, block.data(), block.size());
+  m.dos_close(handle);
+  if (n <= 0) return 0;  // a failed read counts as an empty file
+  if (mode == LoadMode::Unscramble) unscramble_text(block.first(std::size_t(n)));
+  return uint32_t(n);
+}
+
+std::string search_path(Machine& m, std::string_view name, std::string_view variable) {
+  if (m.dos_exists(name)) return std::string(name);
+  auto list = m.dos_getenv(variable);
+  if (!list || list->empty()) return std::string(name);
+  std::string_view rest = *list;
+  while (!rest.empty()) {
+    std::size_t end = rest.find(';');
+    std::string candidate(rest.substr(0, end));
+    // An empty entry gives "\" alone: the root of the current drive.
+    if (candidate.empty() || (candidate.back() != '\\' && candidate.back() != '/')) {
+      candidate += '\\';
+    }
+    candidate += name;
+    if (candidate.size() < 256 && m.dos_exists(candidate)) {
+      // The found name is built in the path buffer, as the lookup always has been.
+      std::memcpy(m.ds() + ds::PATH_BUFFER, candidate.c_str(), candidate.size() + 1);
+      return candidate;
+    }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return std::string(name);
+}
+
+uint32_t load_program(Machine& m, uint16_t segment, std::string_view name, LoadMode mode,
+                      uint32_t maximum) {
+  const uint32_t length = load_program_file(m, segment, name, mode, maximum);
+  if (length != 0) return length;
+  return load_program_file(m, segment, search_path(m, name, "QZPATH"), mode, maximum);
+}
+
+long program_file_size(Machine& m, std::string_view name) {
+  const int handle = m.dos_open(search_path(m, name, "QZPATH"), 0);
+  if (handle < 0) return -1;
+  const long size = m.dos_seek(handle, 0, 2);
+  m.dos_close(handle);
+  return size;
+}
+
+}  // namespace qz

@@ -1,0 +1,27 @@
+// What the starter of a run gives it: how long it may take, how to stop it from outside and
+// where its transcript goes.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+namespace qz {
+
+// Where every character that reaches the screen through the character output is also sent
+// (the transcript of a run).
+class ScreenCharSink {
+ public:
+  virtual ~ScreenCharSink() = default;
+  virtual void screen_char(uint8_t c) = 0;
+};
+
+// What the run is allowed, set by whoever starts it.
+struct RunControl {
+  // Statements the run may take before it ends (0: no limit): fuzzing and automated checks.
+  uint64_t statement_budget = 0;
+  // Raised from outside (a signal) to end the run at its next statement.
+  const volatile std::sig_atomic_t* stop_flag = nullptr;
+  ScreenCharSink* screen_chars = nullptr;
+};
+
+}  // namespace qz
