@@ -51,6 +51,12 @@ uint16_t Machine::keyboard_read() {
   }
 }
 
+void Machine::keyboard_poll_for_key() {
+  if (!front_end_ || keyboard_peek()) return;
+  // A wait that ends now, for a key.
+  if (front_end_->wait(*this, clock_.now_micros(), true) == WaitResult::Stop) dos_exit();
+}
+
 bool Machine::keyboard_wait(uint64_t deadline_us, bool want_key) {
   for (;;) {
     check_stop();

@@ -153,6 +153,9 @@ class Machine {
   // Waits for a key until the clock reaches `deadline_us`; false at the deadline.
   bool keyboard_wait(uint64_t deadline_us, bool want_key);
   void keyboard_clear();
+  // The program polls for a key without waiting (the built-in key): with the buffer empty,
+  // the front end may type a key now (a key script's next key that has no time of its own).
+  void keyboard_poll_for_key();
 
   // --- BIOS clock (1Ah) ---------------------------------------------------------------
   uint32_t read_ticks();
