@@ -48,6 +48,19 @@ int Machine::dos_create(std::string_view name) {
   return -1;
 }
 
+int Machine::dos_open_append(std::string_view name) {
+  std::string path = names_.resolve(name);
+  if (path.empty()) return -1;
+  for (int h = 0; h < MAX_HANDLES; ++h) {
+    if (files_[h] >= 0) continue;
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    files_[h] = fd;
+    return h + 5;
+  }
+  return -1;
+}
+
 namespace {
 int host_fd(const std::array<int, 20>& files, int handle) {
   int h = handle - 5;
@@ -94,6 +107,15 @@ bool Machine::dos_truncate(int handle) {
   if (fd < 0) return false;
   off_t pos = ::lseek(fd, 0, SEEK_CUR);
   return pos >= 0 && ::ftruncate(fd, pos) == 0;
+}
+
+void Machine::dos_take_back(int handle, std::size_t count) {
+  const int fd = host_fd(files_, handle);
+  if (fd < 0) return;
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  struct stat st {};
+  if (end < off_t(count) || ::fstat(fd, &st) != 0 || st.st_size != end) return;
+  if (::ftruncate(fd, end - off_t(count)) != 0) return;
 }
 
 bool Machine::dos_close(int handle) {

@@ -30,7 +30,8 @@ Machine::~Machine() {
   for (int fd : files_) {
     if (fd >= 0) ::close(fd);
   }
-  if (printer_) std::fclose(printer_);
+  dos_printer_flush();
+  if (printer_fd_ >= 0) ::close(printer_fd_);
 }
 
 void Machine::init_bios_data() {
@@ -107,14 +108,6 @@ bool Machine::dos_break_check() {
   return true;
 }
 
-void Machine::dos_printer_out(uint8_t c) {
-  if (!printer_) {
-    printer_ = std::fopen(names_.resolve(printer_path_).c_str(), "ab");
-    if (!printer_) return;  // no printer: output is dropped, as with a printer offline
-  }
-  std::fputc(c, printer_);
-}
-
 DosDate Machine::dos_date() const {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -139,7 +132,7 @@ void Machine::dos_console_out(std::string_view text) {
 }
 
 void Machine::dos_exit() {
-  if (printer_) std::fflush(printer_);
+  dos_printer_flush();
   throw RunEnded{};
 }
 

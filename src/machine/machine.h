@@ -141,12 +141,8 @@ class Machine {
   // Puts a (scan code << 8 | character) word into the buffer; false when it is full.
   bool keyboard_push(uint16_t word);
   std::optional<uint16_t> keyboard_peek() const;
-  // A key is in the buffer (head and tail differ).
-  bool key_waiting() const {
-    const uint8_t* area = memory_.data() + (uint32_t(BIOS_DATA_SEG) << 4);
-    return (area[bda::KBD_HEAD] | area[bda::KBD_HEAD + 1] << 8) !=
-           (area[bda::KBD_TAIL] | area[bda::KBD_TAIL + 1] << 8);
-  }
+  // A key is in the buffer (head and tail differ, in a ring that makes sense).
+  bool key_waiting() const;
   // Waits for a key (sleeping, never spinning) and takes it from the buffer. When no key
   // can ever come (a used-up key script), the run ends.
   uint16_t keyboard_read();
@@ -170,7 +166,11 @@ class Machine {
     if (front_end_ && front_end_polls_) poll_front_end();
     return key_waiting() && dos_break_check();
   }
+  // Printer output (05h): each line reaches the printer file in one write, appended, so
+  // that lessons sharing a printer file never tear each other's lines.
   void dos_printer_out(uint8_t c);
+  // Sends a line begun but not ended (at the end of the run).
+  void dos_printer_flush();
   DosDate dos_date() const;
   std::optional<std::string> dos_getenv(std::string_view name) const;
   // Text on DOS standard output (not the screen).
@@ -185,12 +185,18 @@ class Machine {
   // Files: handles are small numbers; -1 on failure.
   int dos_open(std::string_view name, int access);  // access 0 read, 1 write, 2 both
   int dos_create(std::string_view name);
+  // Opens for appending, creating the file when it is missing: every write goes to the
+  // file's end, whoever else appends to it.
+  int dos_open_append(std::string_view name);
   long dos_read(int handle, uint8_t* buffer, std::size_t count);
   long dos_write(int handle, const uint8_t* buffer, std::size_t count);
   long dos_seek(int handle, long offset, int whence);  // 0 start, 1 current, 2 end
   bool dos_close(int handle);
   // Cuts the file at its current position (a write of zero bytes).
   bool dos_truncate(int handle);
+  // Removes the last `count` bytes this handle appended, unless someone else has appended
+  // after them since.
+  void dos_take_back(int handle, std::size_t count);
   bool dos_exists(std::string_view name);
   void set_printer_path(std::string path) { printer_path_ = std::move(path); }
 
@@ -226,7 +232,9 @@ class Machine {
   static constexpr int MAX_HANDLES = 20;
   std::array<int, MAX_HANDLES> files_{};
   std::string printer_path_ = "printer.txt";
-  std::FILE* printer_ = nullptr;
+  int printer_fd_ = -1;
+  std::string printer_line_;     // printer output not sent yet
+  bool printer_failed_ = false;  // said once that the printer file cannot be written
 };
 
 }  // namespace qz

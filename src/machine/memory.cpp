@@ -7,7 +7,7 @@
 
 namespace qz {
 
-Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE, 1))) {
+Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE + MEMORY_MARGIN, 1))) {
   if (!bytes_) throw std::bad_alloc();
 }
 

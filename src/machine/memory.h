@@ -10,6 +10,8 @@
 namespace qz {
 
 inline constexpr uint32_t MEMORY_SIZE = 0x100000;  // 1 MiB; addresses wrap as with A20 off
+// What follows the 1 MiB in the host allocation (see Memory::bytes_).
+inline constexpr uint32_t MEMORY_MARGIN = 0x20000;
 
 // Fixed segments of the layout.
 inline constexpr uint16_t BIOS_DATA_SEG = 0x0040;
@@ -72,7 +74,9 @@ class Memory {
   struct Free {
     void operator()(uint8_t* p) const { std::free(p); }
   };
-  // Zeroed by the allocator: untouched pages cost nothing, so a run starts fast.
+  // Zeroed by the allocator: untouched pages cost nothing, so a run starts fast. Beyond the
+  // 1 MiB lies a margin the program cannot address: a segment near the top of memory with
+  // an offset and a length of 16 bits each read through a direct pointer stays inside it.
   std::unique_ptr<uint8_t, Free> bytes_;
 };
 
