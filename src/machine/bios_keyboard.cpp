@@ -16,8 +16,7 @@ struct Ring {
 
 Ring read_ring(const Memory& mem) {
   Ring r{mem.read16(BIOS_DATA_SEG, bda::KBD_START), mem.read16(BIOS_DATA_SEG, bda::KBD_END),
-         mem.read16(BIOS_DATA_SEG, bda::KBD_HEAD), mem.read16(BIOS_DATA_SEG, bda::KBD_TAIL),
-         false};
+         mem.read16(BIOS_DATA_SEG, bda::KBD_HEAD), mem.read16(BIOS_DATA_SEG, bda::KBD_TAIL), false};
   auto inside = [&](uint16_t p) { return p >= r.start && p < r.end && (p - r.start) % 2 == 0; };
   r.valid = r.start < r.end && r.end - r.start >= 4 && (r.end - r.start) % 2 == 0 &&
             inside(r.head) && inside(r.tail);

@@ -36,8 +36,8 @@ void Machine::dos_printer_flush() {
   if (!written && !printer_failed_) {
     // Said once; the lesson goes on as with a printer that is offline.
     printer_failed_ = true;
-    const std::string text = "qz: cannot write the printer file '" + printer_path_ +
-                             "': " + std::strerror(error);
+    const std::string text =
+        "qz: cannot write the printer file '" + printer_path_ + "': " + std::strerror(error);
     if (front_end_) {
       front_end_->notice(text);
     } else {
