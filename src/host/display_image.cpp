@@ -47,12 +47,14 @@ void render_text(const Machine& m, DisplayImage& image) {
       const bool underline = mono && (attr & 0x77) == 0x01;
       uint32_t* cell = image.pixels.data() + std::size_t(row * h) * std::size_t(image.width) +
                        std::size_t(col * 8);
+      const uint8_t* glyph = h == 16   ? fonts::GLYPHS_16[code]
+                             : h == 14 ? fonts::GLYPHS_14[code]
+                                       : fonts::GLYPHS_8[code];
+      const uint32_t flip = fg ^ bg;
       for (int line = 0; line < h; ++line, cell += image.width) {
-        uint8_t bits = h == 16   ? fonts::GLYPHS_16[code][line]
-                       : h == 14 ? fonts::GLYPHS_14[code][line]
-                                 : fonts::GLYPHS_8[code][line & 7];
+        uint8_t bits = glyph[h == 16 || h == 14 ? line : line & 7];
         if (underline && line == h - 1) bits = 0xFF;
-        for (int x = 0; x < 8; ++x) cell[x] = (bits << x) & 0x80 ? fg : bg;
+        for (int x = 0; x < 8; ++x) cell[x] = bg ^ (flip & -uint32_t((bits >> (7 - x)) & 1));
       }
     }
   }
@@ -132,8 +134,12 @@ void render_display(const Machine& m, DisplayImage& image) {
   const VideoMode& mode = m.video_mode_info();
   image.width = mode.width;
   image.height = mode.height;
-  image.pixels.assign(std::size_t(image.width) * std::size_t(image.height), rgba(0, 0, 0));
-  if (!m.vga().video_enabled()) return;
+  image.pixels.resize(std::size_t(image.width) * std::size_t(image.height));
+  // Every family below draws each pixel; a blank screen is black.
+  if (!m.vga().video_enabled() || mode.family == VideoFamily::Blank) {
+    std::fill(image.pixels.begin(), image.pixels.end(), rgba(0, 0, 0));
+    return;
+  }
   switch (mode.family) {
     case VideoFamily::Text:
       render_text(m, image);

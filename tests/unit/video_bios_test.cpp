@@ -184,6 +184,18 @@ TEST(VideoChars, UpperCodesOfTheColourModesComeFromVector1F) {
   EXPECT_EQ(cell_lines(m, 0, 0, 8, 1), glyph_lines(fonts::GLYPHS_8[0x81], 8));
 }
 
+TEST(VideoChars, TeletypeDrawsAndScrollsThePixels) {
+  Machine m;
+  m.video_set_mode(18);
+  m.video_set_cursor(0, 29, 0);
+  m.video_teletype('A', 2);
+  EXPECT_EQ(cell_lines(m, 29, 0, 16, 2), glyph_lines(fonts::GLYPHS_16['A'], 16));
+  m.video_teletype(10);  // past the bottom: everything moves up a line
+  EXPECT_EQ(cell_lines(m, 28, 0, 16, 2), glyph_lines(fonts::GLYPHS_16['A'], 16));
+  EXPECT_EQ(cell_lines(m, 29, 0, 16, 2), std::string(16, '\0'));
+  EXPECT_EQ(m.video_cell(0, 28, 0).first, 'A');
+}
+
 TEST(VideoScroll, GraphicsModesMovePixelLinesOfTheWindow) {
   for (uint8_t mode : {4, 6, 13, 16, 18, 19}) {
     SCOPED_TRACE(int(mode));
@@ -210,6 +222,23 @@ TEST(VideoScroll, GraphicsModesMovePixelLinesOfTheWindow) {
     m.video_scroll(true, 0, 0, 0, 0, 24, 39);
     EXPECT_EQ(m.video_read_dot(0, 0, 0), 0);
     EXPECT_EQ(m.video_read_dot(0, 8, uint16_t(3 * h)), 0);
+  }
+}
+
+TEST(VideoBios, GeometryDoesNotComeFromTheDataAreaProgramsCanWrite) {
+  Machine m;
+  for (uint8_t mode : {3, 18}) {
+    SCOPED_TRACE(int(mode));
+    m.video_set_mode(mode);
+    m.memory().write16(BIOS_DATA_SEG, bda::COLUMNS, 0);
+    m.memory().write16(BIOS_DATA_SEG, bda::PAGE_SIZE, 0xFFFF);
+    m.memory().write8(BIOS_DATA_SEG, bda::ROWS, 0xFF);
+    m.video_set_cursor(0, 0xFF, 0xFF);  // far outside the screen
+    m.video_write_char(0, 'x', 7, 3);
+    m.video_teletype('y');
+    m.video_scroll(true, 1, 7, 0, 0, 0xFF, 0xFF);
+    EXPECT_EQ(m.video_columns(), 80);
+    EXPECT_EQ(m.video_rows(), mode == 3 ? 25 : 30);
   }
 }
 
