@@ -106,7 +106,6 @@ int qz_main(int argc, char** argv) {
   std::string error;
   auto keys = key_script(o, error);
   if (!keys) return option_error(error);
-  if (!o.png.empty()) std::fputs("qz: --png is not available in this version; ignored\n", stderr);
 
   FrontEndChoice front_end = choose_front_end(o.front_end);
   if (front_end == FrontEndChoice::Window) {
@@ -123,7 +122,7 @@ int qz_main(int argc, char** argv) {
   // Created before a front end takes the terminal, so a fault is seen on a normal screen
   // before the run, not after a long session.
   RunOutputs outputs;
-  if (!outputs.open({o.transcript, o.screen_dump, o.wav}, error)) {
+  if (!outputs.open({o.transcript, o.screen_dump, o.png, o.wav}, error)) {
     std::fprintf(stderr, "qz: %s\n", error.c_str());
     return 2;
   }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/display_image.h"
+#include "host/png_writer.h"
 #include "host/screen_dump.h"
 #include "host/wav_writer.h"
 #include "machine/cp437.h"
@@ -11,7 +13,7 @@
 namespace qz {
 
 RunOutputs::~RunOutputs() {
-  for (Output* out : {&transcript_, &screen_dump_, &wav_}) {
+  for (Output* out : {&transcript_, &screen_dump_, &png_, &wav_}) {
     if (out->file) std::fclose(out->file);
   }
 }
@@ -29,7 +31,7 @@ bool RunOutputs::create(Output& out, const std::string& path, const char* what,
 bool RunOutputs::open(const OutputPaths& paths, std::string& error) {
   return create(transcript_, paths.transcript, "transcript", error) &&
          create(screen_dump_, paths.screen_dump, "screen dump", error) &&
-         create(wav_, paths.wav, "WAV file", error);
+         create(png_, paths.png, "PNG file", error) && create(wav_, paths.wav, "WAV file", error);
 }
 
 void RunOutputs::screen_char(uint8_t c) {
@@ -62,6 +64,19 @@ void RunOutputs::write_and_close(Output& out, const std::string& bytes, const ch
 void RunOutputs::finish(const Machine& m) {
   write_and_close(transcript_, "", "transcript");
   if (screen_dump_.file) write_and_close(screen_dump_, screen_dump_text(m), "screen dump");
+  if (png_.file) {
+    DisplayImage image;
+    render_display(m, image);
+    std::string bytes, error;
+    if (encode_png(image, bytes, error)) {
+      write_and_close(png_, bytes, "PNG file");
+    } else {
+      std::fclose(png_.file);
+      png_.file = nullptr;
+      std::fprintf(stderr, "qz: cannot write the PNG file '%s': %s\n", png_.path.c_str(),
+                   error.c_str());
+    }
+  }
   if (wav_.file) {
     const auto samples = render_tones(m.speaker().changes(), m.clock().now_micros());
     const std::vector<uint8_t> bytes = wav_bytes(samples, WAV_SAMPLE_RATE);

@@ -1,5 +1,6 @@
 // The outputs a run writes whatever the front end: the transcript of screen characters as
-// they come, and at the end the screen dump and the WAV rendering of the speaker. Every file
+// they come, and at the end the screen dump, the picture of the display as a PNG image and
+// the WAV rendering of the speaker. Every file
 // named is created before the run starts, so that a name that cannot be written is found
 // while the user is still at the command line; at the end each output is attempted on its
 // own, and a failure is one line on standard error.
@@ -16,7 +17,7 @@ namespace qz {
 class Machine;
 
 struct OutputPaths {
-  std::string transcript, screen_dump, wav;
+  std::string transcript, screen_dump, png, wav;
 };
 
 class RunOutputs final : public ScreenCharSink {
@@ -41,7 +42,7 @@ class RunOutputs final : public ScreenCharSink {
   // Writes `bytes` and closes the file (once); false after a failure, reported.
   static void write_and_close(Output& out, const std::string& bytes, const char* what);
 
-  Output transcript_, screen_dump_, wav_;
+  Output transcript_, screen_dump_, png_, wav_;
 };
 
 }  // namespace qz
