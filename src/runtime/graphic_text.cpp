@@ -41,6 +41,7 @@ ScreenSize glyph_screen(uint8_t mode) {
     case 16:
       return {640, 350};
     case 17:
+    case 18:
       return {640, 480};
     default:
       return {};
@@ -89,7 +90,7 @@ class PixelWriter {
       case 19:
         put_bits(mem, GRAPHICS_SEG, uint16_t(y * 320 + x), 0xFF, colour);
         break;
-      default:
+      default:  // the planar modes 13 to 16 and 18
         put_planar(uint16_t(y * (mode_ == 13 ? 40 : 80) + x / 8), uint8_t(0x80 >> (x & 7)), colour);
         break;
     }
@@ -103,7 +104,7 @@ class PixelWriter {
   }
 
  private:
-  bool planar() const { return mode_ >= 13 && mode_ <= 16; }
+  bool planar() const { return (mode_ >= 13 && mode_ <= 16) || mode_ == 18; }
 
   static uint16_t interleaved(int y, int column_byte) {
     return uint16_t((y & 1) * ODD_BANK + (y / 2) * 80 + column_byte);

@@ -28,8 +28,8 @@ int16_t cell_height(const ScreenState& s);
 
 // Draws the GlyphRecord at font_segment:record_offset with its top-left pixel at (x, y),
 // writing video memory in the layout of `video_mode`. Modes 4, 5 and 6 (B800h), 13 to 16
-// (planar, through the graphics controller and sequencer) and 17 and 19 (A000h) are drawn;
-// any other mode draws nothing. Modes 17 and 19 draw all 4 x bytes_per_row pixels of a row
+// and 18 (planar, through the graphics controller and sequencer) and 17 and 19 (A000h) are
+// drawn; any other mode draws nothing. Modes 17 and 19 draw all 4 x bytes_per_row pixels of a row
 // whatever the width byte says (mode 17 ignores the colours too); the others draw `width`
 // pixels, of which those beyond the row's bytes are spacing. Pixels outside the screen
 // are not drawn. Only the low 8 bits of the four middle values are used.

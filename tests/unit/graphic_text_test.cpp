@@ -123,7 +123,7 @@ TEST(DrawGlyph, NothingIsDrawnWithoutPixelsOrInOtherModes) {
       {"width 0 in mode 6", 6, 0, 1, 2},
       {"no bytes per row", 19, 4, 0, 2},
       {"no rows", 19, 4, 1, 0},
-      {"mode 18", 18, 4, 1, 2},
+      {"mode 12", 12, 4, 1, 2},
       {"a text mode", 3, 4, 1, 2},
       {"only the low 8 bits count", 19, 4, 0x100, 0x200},
   };
@@ -139,6 +139,17 @@ TEST(DrawGlyph, NothingIsDrawnWithoutPixelsOrInOtherModes) {
     for (uint16_t i = 0; i < 0x4000; ++i) any |= video(rig, TEXT_SEG, i) != 0 && c.mode != 3;
     EXPECT_FALSE(any) << c.name;
   }
+}
+
+TEST(DrawGlyph, Mode18IsDrawnLikeThePlanarModesOnItsFourHundredEightyLines) {
+  test::Rig rig;
+  set_mode(rig, 18);
+  const uint16_t r = put_record(*rig.machine, 4, {0xFF, 0xFF, 0xFF, 0xFF});
+  draw_glyph(*rig.machine, r, DATA_SEG, COLOURS, 1, 4, GLYPH_DRAW, 18, 478, 8);
+  EXPECT_NE(video(rig, GRAPHICS_SEG, 478 * 80 + 1), 0);
+  EXPECT_NE(video(rig, GRAPHICS_SEG, 479 * 80 + 1), 0);
+  EXPECT_EQ(video(rig, GRAPHICS_SEG, 480 * 80 + 1), 0);
+  EXPECT_EQ(video(rig, GRAPHICS_SEG, 478 * 80), 0);
 }
 
 TEST(DrawGlyph, PixelsPastTheRowBytesAreSpacing) {
@@ -273,6 +284,8 @@ TEST(GraphicText, EraseStepsBackAndRemovesTheGlyph) {
   ScreenState& s = rig.in.screen;
   put_char(rig.in, 'A');
   put_char(rig.in, 'B');
+  erase_char_graphic(rig.in, 7);  // a code without a glyph takes nothing back
+  EXPECT_EQ(s.cursor_col, 7);
   erase_char_graphic(rig.in, 'B');
   EXPECT_EQ(s.cursor_col, 3);
   EXPECT_EQ(video(rig, GRAPHICS_SEG, 320 + 3), 0);
