@@ -141,15 +141,51 @@ TEST(DrawGlyph, NothingIsDrawnWithoutPixelsOrInOtherModes) {
   }
 }
 
-TEST(DrawGlyph, Mode18IsDrawnLikeThePlanarModesOnItsFourHundredEightyLines) {
+TEST(DrawGlyph, Mode18IsDrawnOnItsFourHundredEightyLines) {
   test::Rig rig;
   set_mode(rig, 18);
   const uint16_t r = put_record(*rig.machine, 4, {0xFF, 0xFF, 0xFF, 0xFF});
   draw_glyph(*rig.machine, r, DATA_SEG, COLOURS, 1, 4, GLYPH_DRAW, 18, 478, 8);
-  EXPECT_NE(video(rig, GRAPHICS_SEG, 478 * 80 + 1), 0);
-  EXPECT_NE(video(rig, GRAPHICS_SEG, 479 * 80 + 1), 0);
-  EXPECT_EQ(video(rig, GRAPHICS_SEG, 480 * 80 + 1), 0);
-  EXPECT_EQ(video(rig, GRAPHICS_SEG, 478 * 80), 0);
+  EXPECT_EQ(rig.machine->video_read_dot(0, 8, 478), 3);
+  EXPECT_EQ(rig.machine->video_read_dot(0, 11, 479), 3);
+  // The two rows below the screen went nowhere.
+  for (uint32_t i = 480 * 80; i < 0x10000; ++i) ASSERT_EQ(video(rig, GRAPHICS_SEG, i), 0);
+}
+
+TEST(DrawGlyph, PlanarModesPutTheColoursInThePlanesAndRestoreTheRegisters) {
+  for (uint8_t mode : {13, 14, 15, 16, 18}) {
+    test::Rig rig;
+    set_mode(rig, mode);
+    Machine& m = *rig.machine;
+    for (uint16_t y = 20; y < 24; ++y) {
+      for (uint16_t x = 8; x < 24; ++x) m.video_write_dot(0, x, y, 7);
+    }
+    const uint8_t background = m.video_read_dot(0, 10, 21);
+    const uint16_t r = put_record(m, 4, TWO_ROWS);  // 3 2 1 0 / 1 0 0 3
+    const std::array<uint8_t, 4> colours = {0, 9, 4, 14};
+    draw_glyph(m, r, DATA_SEG, colours, 1, 2, GLYPH_DRAW, mode, 21, 10);
+    auto dot = [&](uint16_t x, uint16_t y) { return m.video_read_dot(0, x, y); };
+    EXPECT_EQ(dot(10, 21), 14) << int(mode);
+    EXPECT_EQ(dot(11, 21), 4) << int(mode);
+    EXPECT_EQ(dot(12, 21), 9) << int(mode);
+    EXPECT_EQ(dot(13, 21), background) << int(mode);
+    EXPECT_EQ(dot(10, 22), 9) << int(mode);
+    EXPECT_EQ(dot(11, 22), background) << int(mode);
+    EXPECT_EQ(dot(13, 22), 14) << int(mode);
+    EXPECT_EQ(dot(9, 21), background) << int(mode);
+    EXPECT_EQ(m.vga().graphics(8), 0xFF) << int(mode);
+    EXPECT_EQ(m.vga().sequencer(2), 0x0F) << int(mode);
+    EXPECT_EQ(m.vga().graphics(3), 0) << int(mode);
+    EXPECT_EQ(m.vga().graphics(5), 0) << int(mode);
+
+    // XOR flips the colour's planes; a second time takes the glyph away.
+    draw_glyph(m, r, DATA_SEG, colours, 1, 2, GLYPH_XOR, mode, 21, 10);
+    EXPECT_EQ(dot(10, 21), 0) << int(mode);
+    EXPECT_EQ(dot(11, 22), background) << int(mode);
+    draw_glyph(m, r, DATA_SEG, colours, 1, 2, GLYPH_XOR, mode, 21, 10);
+    EXPECT_EQ(dot(10, 21), 14) << int(mode);
+    EXPECT_EQ(m.vga().graphics(3), 0) << int(mode);
+  }
 }
 
 TEST(DrawGlyph, PixelsPastTheRowBytesAreSpacing) {
