@@ -6,6 +6,5 @@ namespace qz {
 
 void file_statement(Interpreter&) {}
 void graphics_statement(Interpreter&) {}
-void charset_statement(Interpreter&) {}
 
 }  // namespace qz

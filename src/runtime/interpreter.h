@@ -13,6 +13,7 @@
 #include "runtime/decoded_forms.h"
 #include "runtime/expr_state.h"
 #include "runtime/flow_state.h"
+#include "runtime/graphics_font.h"
 #include "runtime/graphics_state.h"
 #include "runtime/run_control.h"
 #include "runtime/screen_state.h"
@@ -113,7 +114,11 @@ struct Interpreter : LineState {
   ScreenState screen;
   ExprState expr;          // variable store cursors, operand stack, random seed
   GraphicsState graphics;  // the pen and sprites of G:
-  std::optional<std::array<uint8_t, 256>> key_table;  // key translation, once N:x made it
+  GraphicsFont font;       // the graphics font of N s:, drawn while font_offset is not 0
+  // Data-segment offsets of the 256-byte key translation table (made by the first N x:) and
+  // of the 1024-byte glyph table of the codes 128 to 255 (made by the first N:); 0 until then.
+  uint16_t key_table = 0;
+  uint16_t user_glyph_table = 0;
 
   // --- the data segment's fixed buffers -----------------------------------------------
   // The data segment, which stays where it is for the machine's life.
