@@ -4,8 +4,17 @@
 # fonts of the Debian package console-setup-linux: gzip-compressed PSF files whose Unicode
 # tables say which glyph draws which character. The result is the static library qz_fonts
 # (generated tables plus the code page 437 <-> Unicode mapping), with src/ as include directory.
+#
+# Fallbacks: a code that no font of a cell height draws faithfully is squeezed from the glyph
+# of a taller cell, or else drawn with a look-alike character. The font lists below rely on
+# this (the 8x8 cell takes 19 glyphs from the 8x14 one), so the generator does it silently.
+# Configure with -DQZ_FONTGEN_VERBOSE=ON to have it list every fallback and their number, and
+# run `qz_fontgen --report FONT...` from the build directory to see what each font supplies.
+# A glyph left blank or drawn the same as another code is a fault and is always reported.
 
 get_filename_component(QZ_FONTS_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+option(QZ_FONTGEN_VERBOSE "List every glyph fallback while generating the glyph tables" OFF)
 
 set(QZ_CONSOLEFONTS_DIR "/usr/share/consolefonts" CACHE PATH
     "Directory holding the PSF console fonts of the console-setup-linux package")
@@ -33,6 +42,9 @@ set(QZ_FONTS_16
     "Ethiopian-Goha16.psf.gz")              # black pointers 0x10, 0x11
 
 set(_qz_fontgen_args)
+if(QZ_FONTGEN_VERBOSE)
+  list(APPEND _qz_fontgen_args --verbose)
+endif()
 set(_qz_font_files)
 set(_qz_missing_fonts)
 foreach(_qz_height 8 14 16)

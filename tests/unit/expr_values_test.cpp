@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "allocation_count.h"
 #include "expr/builtins.h"
 #include "expr/evaluator.h"
 #include "expr/number_format.h"
@@ -413,7 +414,6 @@ TEST(Functions, FileSizes) {
   EXPECT_EQ(rig.eval(R"(fiz("expr_values_fiz.tmp"))"), "5");
   EXPECT_EQ(rig.eval(R"(fiz("EXPR_VALUES_FIZ.TMP"))"), "5");
   EXPECT_EQ(rig.eval(R"(fiz("no_such_file.tmp"))"), "-1");
-  std::remove(name);
 }
 
 TEST(Functions, TextResultsThatDoNotFitReport) {
@@ -710,11 +710,31 @@ TEST(Execute, LongTextsAreCut) {
   EXPECT_EQ(rig.row(6), "          abcd");  // 254 characters typed: 250 blanks and abcd
 }
 
-TEST(Performance, TheCountingLoopAllocatesNothing) {
+// Heap allocations made while a counting loop of `passes` passes runs, from its first line
+// to its end (the program text is in place before counting starts).
+uint64_t allocations_of_counting_loop(int passes) {
   ExprRig rig;
-  rig.run({"C:i=0", "*l C:i=i+1", "J(i<20000):l"});
-  EXPECT_EQ(rig.eval("i"), "20000");
+  rig.set_program("C:i=0\r\n*l C:i=i+1\r\nJ(i<" + std::to_string(passes) + "):l\r\n");
+  rig.in.end_of_program = false;
+  const uint64_t before = test::allocation_count();
+  try {
+    dispatch_loop(rig.in);
+  } catch (const RunEnded&) {
+  }
+  const uint64_t made = test::allocation_count() - before;
+  EXPECT_EQ(rig.eval("i"), std::to_string(passes));
   EXPECT_EQ(rig.in.expr.reports, 0u);
+  return made;
+}
+
+TEST(Performance, TheCountingLoopAllocatesNothingPerPass) {
+  const uint64_t before = test::allocation_count();
+  int* volatile probe = new int(1);  // volatile: the pair may not be optimised away
+  delete probe;
+  ASSERT_EQ(test::allocation_count(), before + 1) << "the counting operator new is not in use";
+  // Each line gets its decoded form on its first run; after that the loop allocates nothing.
+  const uint64_t first_pass = allocations_of_counting_loop(1);
+  EXPECT_EQ(allocations_of_counting_loop(20000), first_pass);
 }
 
 }  // namespace

@@ -99,8 +99,7 @@ TEST(PutChar, GlyphsControlsAndClear) {
 }
 
 TEST(PutChar, PrinterEchoGetsCrLfAndNoOtherControls) {
-  std::string path = ::testing::TempDir() + "qz-printer-test.txt";
-  std::remove(path.c_str());
+  const std::string path = "printer.txt";  // in the test's own working directory
   {
     test::Rig rig;
     rig.machine->set_printer_path(path);
@@ -111,7 +110,6 @@ TEST(PutChar, PrinterEchoGetsCrLfAndNoOtherControls) {
   std::stringstream got;
   got << f.rdbuf();
   EXPECT_EQ(got.str(), "ab\r\nc");
-  std::remove(path.c_str());
 }
 
 TEST(DrawBox, SingleBoxLeavesInsideAndCursor) {

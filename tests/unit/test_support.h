@@ -86,7 +86,8 @@ inline std::string run(std::initializer_list<std::string_view> lines, std::strin
   return screen(rig);
 }
 
-// A scrambled program file in the working directory for the length of a test.
+// A scrambled program file for the length of a test, in the working directory: each test
+// runs in a temporary directory of its own (see main.cpp).
 class ProgramFile {
  public:
   ProgramFile(std::string name, std::initializer_list<std::string_view> lines)

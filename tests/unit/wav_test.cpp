@@ -55,7 +55,7 @@ TEST(Wav, TheClockGoingBackAtMidnightIsTheNextDay) {
 }
 
 TEST(Wav, FileHasAPcmHeader) {
-  std::string path = testing::TempDir() + "qz_wav_test.wav";
+  const std::string path = "tones.wav";  // in the test's own working directory
   std::vector<int16_t> samples = {1, -2, 300};
   std::string error;
   ASSERT_TRUE(write_wav(path, samples, 44100, error)) << error;
@@ -82,7 +82,6 @@ TEST(Wav, FileHasAPcmHeader) {
   EXPECT_EQ(uint8_t(bytes[44]), 1);
   EXPECT_EQ(uint8_t(bytes[46]), 0xFE);
   EXPECT_EQ(uint8_t(bytes[47]), 0xFF);
-  std::remove(path.c_str());
 }
 
 TEST(Wav, UnwritablePathIsAnError) {

@@ -6,11 +6,13 @@
 // glyph is passed over when the font shares it between two codes, when it is blank, or when the
 // code is listed after the font as ":skip=CODES" (hexadecimal codes and ranges, "E0,E2-E5").
 // A code that no font of a cell height can supply is squeezed from a taller cell's glyph, or
-// drawn with a look-alike character; each such fallback is reported on stderr. The result is
-// written as C++ arrays (one byte per pixel row, bit 7 = leftmost pixel) for the 8x8, 8x14 and
-// 8x16 cells.
+// drawn with a look-alike character. These fallbacks are planned (the font lists in
+// cmake/Fonts.cmake count on them), so they are silent; --verbose lists each one and their
+// number. A glyph left blank or shared by two codes is a fault of the fonts and is always
+// reported on stderr. The result is written as C++ arrays (one byte per pixel row, bit 7 =
+// leftmost pixel) for the 8x8, 8x14 and 8x16 cells.
 //
-// Usage: fontgen --output FILE --size 8 FONT... --size 14 FONT... --size 16 FONT...
+// Usage: fontgen [--verbose] --output FILE --size 8 FONT... --size 14 FONT... --size 16 FONT...
 //        (FONT is a path, optionally followed by ":skip=CODES")
 //        fontgen --report FONT...     (lists which codes each font can supply)
 
@@ -419,9 +421,9 @@ Glyph shrink_glyph(const Glyph& source, int source_baseline, int height, int bas
 // Builds the 256 glyphs of one cell height from the fonts, tried in order. For a character no
 // font has, the glyph is squeezed from one of the `taller` tables (preferred first) when that
 // table has it, else a look-alike character is used, else the glyph stays blank. Each fallback
-// prints a warning and counts in `fallbacks`.
+// adds a line to `fallbacks`; a blank glyph is also reported at once, as it is a fault.
 Table build_table(const std::vector<FontIndex>& fonts, int height,
-                  const std::vector<const Table*>& taller, int& fallbacks) {
+                  const std::vector<const Table*>& taller, std::vector<std::string>& fallbacks) {
   Table table;
   table.height = height;
   table.baseline = height * 3 / 4;
@@ -464,14 +466,16 @@ Table build_table(const std::vector<FontIndex>& fonts, int height,
           }
         }
       }
-      if (warning.empty()) {
+      const bool blank = warning.empty();
+      if (blank) {
         source = "blank (no glyph found)";
         warning = "left blank";
       }
-      ++fallbacks;
-      std::cerr << "fontgen: warning: 8x" << height << " code 0x" << hex(code, 2) << " ("
-                << unicode_name(wanted) << ") has no usable glyph in the 8x" << height << " fonts; "
-                << warning << "\n";
+      const std::string note = "8x" + std::to_string(height) + " code 0x" + hex(code, 2) + " (" +
+                               unicode_name(wanted) + ") has no usable glyph in the 8x" +
+                               std::to_string(height) + " fonts; " + warning;
+      if (blank) std::cerr << "fontgen: warning: " << note << "\n";
+      fallbacks.push_back(note);
     }
     table.glyphs.push_back(std::move(rows));
     table.exact.push_back(exact);
@@ -587,9 +591,10 @@ int report(const std::vector<std::string>& paths) {
 }
 
 int usage() {
-  std::cerr << "usage: fontgen --output FILE --size 8 FONT... --size 14 FONT... --size 16 "
-               "FONT...\n"
-               "       fontgen --report FONT...\n";
+  std::cerr
+      << "usage: fontgen [--verbose] --output FILE --size 8 FONT... --size 14 FONT... --size 16 "
+         "FONT...\n"
+         "       fontgen --report FONT...\n";
   return 2;
 }
 
@@ -616,6 +621,7 @@ int run(int argc, char** argv) {
   std::map<int, std::vector<std::string>> paths_by_height;
   std::vector<std::string> report_paths;
   bool report_mode = false;
+  bool verbose = false;
   int current_height = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -627,6 +633,8 @@ int run(int argc, char** argv) {
       paths_by_height[current_height];
     } else if (arg == "--report") {
       report_mode = true;
+    } else if (arg == "--verbose") {
+      verbose = true;
     } else if (report_mode) {
       report_paths.push_back(arg);
     } else if (current_height != 0) {
@@ -655,7 +663,7 @@ int run(int argc, char** argv) {
   }
 
   // Taller tables first, so that shorter ones can squeeze glyphs from them.
-  int fallbacks = 0;
+  std::vector<std::string> fallbacks;
   const Table table16 = build_table(indexes[16], 16, {}, fallbacks);
   const Table table14 = build_table(indexes[14], 14, {&table16}, fallbacks);
   const Table table8 = build_table(indexes[8], 8, {&table14, &table16}, fallbacks);
@@ -674,7 +682,10 @@ int run(int argc, char** argv) {
   emit_table(table16, indexes[16], out);
   out << "\n}  // namespace qz::fonts\n";
   if (!write_file(output, out.str())) return 1;
-  if (fallbacks > 0) std::cerr << "fontgen: " << fallbacks << " glyph(s) needed a fallback\n";
+  if (verbose) {
+    for (const auto& note : fallbacks) std::cout << "fontgen: " << note << "\n";
+    std::cout << "fontgen: " << fallbacks.size() << " glyph(s) needed a fallback\n";
+  }
   return 0;
 }
 
