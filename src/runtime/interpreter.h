@@ -12,6 +12,7 @@
 #include "program/line_fetch.h"
 #include "runtime/decoded_forms.h"
 #include "runtime/expr_state.h"
+#include "runtime/file_state.h"
 #include "runtime/flow_state.h"
 #include "runtime/graphics_state.h"
 #include "runtime/run_control.h"
@@ -101,8 +102,8 @@ struct Interpreter : LineState {
   bool condition = false;
   bool error = false;
   bool match = false;
-  Modifiers mods;  // the modifier letters of the current line
-  char direction = 'i';
+  Modifiers mods;      // the modifier letters of the current line
+  char direction = 0;  // F:'s direction letter, 'i' or 'o' once an i or o modifier set it
   bool no_patch = false;
   std::optional<uint16_t> reported_line;
 
@@ -113,6 +114,7 @@ struct Interpreter : LineState {
   ScreenState screen;
   ExprState expr;          // variable store cursors, operand stack, random seed
   GraphicsState graphics;  // the pen and sprites of G:
+  FileState files;         // the data file and memory buffer of F:
   std::optional<std::array<uint8_t, 256>> key_table;  // key translation, once N:x made it
 
   // --- the data segment's fixed buffers -----------------------------------------------
