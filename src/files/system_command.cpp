@@ -37,8 +37,12 @@ void run_system_command(Interpreter& in) {
   Machine& m = in.m;
   ScreenState& s = in.screen;
   const uint8_t page = m.video_page();
-  m.video_set_cursor(page, uint8_t(s.cursor_row), uint8_t(s.cursor_col));
+  // While a graphics font draws the text its cursor counts pixels, not character cells:
+  // the command's output then goes where the BIOS cursor is, and the text cursor stays.
+  const bool in_cells = !graphics_font_selected(in);
+  if (in_cells) m.video_set_cursor(page, uint8_t(s.cursor_row), uint8_t(s.cursor_col));
   m.dos_run_command(command);
+  if (!in_cells) return;
 
   // The BIOS cursor is in emulated memory: it is taken only as far as the window allows.
   const CursorInfo after = m.video_get_cursor(page);

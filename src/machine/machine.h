@@ -217,7 +217,7 @@ class Machine {
   // The device an open handle stands for (None for a file or a closed handle).
   DosDevice dos_device(int handle) const;
 
-  // Directories (39h-3Bh, 41h, 43h, 47h, 4Eh/4Fh, 56h, 36h), all for the program's names.
+  // Directories (39h-3Bh, 41h, 4Eh/4Fh, 56h, 36h), all for the program's names.
   DosError dos_make_directory(std::string_view name);
   DosError dos_remove_directory(std::string_view name);
   DosError dos_change_directory(std::string_view name);
@@ -248,7 +248,8 @@ class Machine {
   void set_host_shell(bool allowed) { host_shell_ = allowed; }
   bool host_shell() const { return host_shell_; }
   // Runs a command through /bin/sh -c, its output typed onto the screen as it comes, and
-  // waits for it (a stop asked for ends the command and then the run).
+  // waits for it (Ctrl-C typed meanwhile ends the command; a stop asked for ends the
+  // command and then the run).
   void run_host_shell(std::string_view command);
 
   void set_printer_path(std::string path) { printer_path_ = std::move(path); }
