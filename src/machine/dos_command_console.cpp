@@ -1,6 +1,7 @@
 // The commands that only show something: CLS, ECHO, VER, VOL, DATE and TIME. DATE and TIME
 // show the machine's date and clock; they never set them (the emulated PC's clock is the
 // host's, or the repeatable virtual one).
+#include <cctype>
 #include <cstdio>
 
 #include "machine/dos_commands.h"
@@ -16,10 +17,10 @@ void clear_screen_command(Machine& m, const DosCommand&, CommandOutput&) {
 }
 
 void echo_command(Machine&, const DosCommand& c, CommandOutput& out) {
-  // The text starts after the one character that ends the word ECHO: "ECHO." and
-  // "ECHO " followed by nothing show an empty line; ECHO alone says it is on.
+  // The text starts after the one character that ends the word ECHO, so "ECHO." shows an
+  // empty line; ECHO with nothing (or only blanks) after it says it is on.
   const std::string_view tail = c.tail;
-  if (tail.empty()) {
+  if (tail.find_first_not_of(" \t") == std::string_view::npos) {
     out.line("ECHO is on");
     return;
   }
@@ -45,7 +46,7 @@ void volume_command(Machine& m, const DosCommand& c, CommandOutput& out) {
   if (!names.empty() && names[0].size() >= 2 && names[0][1] == ':') drive = names[0][0];
   out.line();
   out.line(std::string(" Volume in drive ") +
-           char(dos_command::upper(std::string_view(&drive, 1))[0]) + " has no label");
+           char(std::toupper(static_cast<unsigned char>(drive))) + " has no label");
 }
 
 void date_command(Machine& m, const DosCommand&, CommandOutput& out) {

@@ -52,7 +52,7 @@ done
 printf 'VX:"printf %%s $$ > sh.pid; sleep 60"\r\nT:after\r\n' > broken.txt
 "$qzpack" pack broken.txt -o BROKEN.QZX
 rm -f sh.pid dump.txt
-"$qz" --headless --shell --clock real --keys '{wait 9}{Ctrl-C}' --screen-dump dump.txt broken \
+"$qz" --headless --shell --clock real --keys '{wait 18}{Ctrl-C}' --screen-dump dump.txt broken \
   > /dev/null 2>&1 &
 pid=$!
 finish_within 10 $pid; rc=$?
