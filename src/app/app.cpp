@@ -1,8 +1,12 @@
 #include "app/app.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -16,7 +20,6 @@
 #include "host/key_script.h"
 #include "host/stop_signals.h"
 #include "host/terminal_front_end.h"
-#include "host/wav_writer.h"
 #include "machine/machine.h"
 #include "startup/startup.h"
 
@@ -28,12 +31,35 @@ int option_error(const std::string& message) {
   return 2;
 }
 
-std::optional<std::string> read_file(const std::string& path) {
+// The whole of a regular file; nothing (with the reason) when it cannot be read.
+std::optional<std::string> read_file(const std::string& path, std::string& reason) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    reason = std::strerror(errno);
+    return std::nullopt;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    reason = std::strerror(EISDIR);
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
   std::ostringstream text;
-  text << in.rdbuf();
+  if (!in || !(text << in.rdbuf())) {
+    reason = "cannot be read";
+    return std::nullopt;
+  }
   return text.str();
+}
+
+// Whether an output file named by the user can be appended to (it is created if missing).
+bool can_append(const std::string& path, std::string& reason) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  return true;
 }
 
 FrontEndChoice choose_front_end(FrontEndChoice asked) {
@@ -47,9 +73,10 @@ std::optional<std::vector<ScriptKey>> key_script(const Options& o, std::string& 
   if (!o.keys_text && !o.keys_file) return std::vector<ScriptKey>{};
   std::string text;
   if (o.keys_file) {
-    auto file = read_file(*o.keys_file);
+    std::string reason;
+    auto file = read_file(*o.keys_file, reason);
     if (!file) {
-      error = "cannot read key file '" + *o.keys_file + "'";
+      error = "cannot read key file '" + *o.keys_file + "': " + reason;
       return std::nullopt;
     }
     text = *file;
@@ -79,7 +106,6 @@ int qz_main(int argc, char** argv) {
   std::string error;
   auto keys = key_script(o, error);
   if (!keys) return option_error(error);
-  if (!o.png.empty()) std::fputs("qz: --png is not available in this version; ignored\n", stderr);
 
   FrontEndChoice front_end = choose_front_end(o.front_end);
   if (front_end == FrontEndChoice::Window) {
@@ -94,9 +120,18 @@ int qz_main(int argc, char** argv) {
   if (o.printer) machine->set_printer_path(*o.printer);
   machine->set_host_shell(o.shell);
 
-  // Opened before a front end takes the terminal, so a fault is seen on a normal screen.
+  // Created before a front end takes the terminal, so a fault is seen on a normal screen
+  // before the run, not after a long session.
   RunOutputs outputs;
-  if (!outputs.open(o.transcript, o.screen_dump, error)) return option_error(error);
+  if (!outputs.open({o.transcript, o.screen_dump, o.png, o.wav}, error)) {
+    std::fprintf(stderr, "qz: %s\n", error.c_str());
+    return 2;
+  }
+  if (std::string reason; o.printer && !can_append(*o.printer, reason)) {
+    std::fprintf(stderr, "qz: cannot write the printer file '%s': %s\n", o.printer->c_str(),
+                 reason.c_str());
+    return 2;
+  }
 
   install_stop_signals();
   std::unique_ptr<FrontEnd> host;
@@ -123,13 +158,7 @@ int qz_main(int argc, char** argv) {
   // The front end gives the terminal back first; then every output is written.
   host->close(*machine);
   machine->set_front_end(nullptr);
-  if (!outputs.finish(*machine, error)) std::fprintf(stderr, "qz: %s\n", error.c_str());
-  if (!o.wav.empty()) {
-    auto samples = render_tones(machine->speaker().changes(), machine->clock().now_micros());
-    if (!write_wav(o.wav, samples, WAV_SAMPLE_RATE, error)) {
-      std::fprintf(stderr, "qz: %s\n", error.c_str());
-    }
-  }
+  outputs.finish(*machine);
   return 0;
 }
 

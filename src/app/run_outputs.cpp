@@ -3,54 +3,85 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/display_image.h"
+#include "host/png_writer.h"
 #include "host/screen_dump.h"
+#include "host/wav_writer.h"
 #include "machine/cp437.h"
+#include "machine/machine.h"
 
 namespace qz {
 
 RunOutputs::~RunOutputs() {
-  if (transcript_) std::fclose(transcript_);
+  for (Output* out : {&transcript_, &screen_dump_, &png_, &wav_}) {
+    if (out->file) std::fclose(out->file);
+  }
 }
 
-bool RunOutputs::open(const std::string& transcript_path, const std::string& screen_dump_path,
-                      std::string& error) {
-  screen_dump_path_ = screen_dump_path;
-  if (transcript_path.empty()) return true;
-  transcript_ = std::fopen(transcript_path.c_str(), "wb");
-  if (!transcript_) {
-    error = "cannot write transcript '" + transcript_path + "': " + std::strerror(errno);
-    return false;
-  }
-  return true;
+bool RunOutputs::create(Output& out, const std::string& path, const char* what,
+                        std::string& error) {
+  if (path.empty()) return true;
+  out.path = path;
+  out.file = std::fopen(path.c_str(), "wb");
+  if (out.file) return true;
+  error = std::string("cannot write the ") + what + " '" + path + "': " + std::strerror(errno);
+  return false;
+}
+
+bool RunOutputs::open(const OutputPaths& paths, std::string& error) {
+  return create(transcript_, paths.transcript, "transcript", error) &&
+         create(screen_dump_, paths.screen_dump, "screen dump", error) &&
+         create(png_, paths.png, "PNG file", error) && create(wav_, paths.wav, "WAV file", error);
 }
 
 void RunOutputs::screen_char(uint8_t c) {
-  if (!transcript_) return;
+  if (!transcript_.file) return;
   if (c == 13) {
-    std::fputc('\n', transcript_);
+    std::fputc('\n', transcript_.file);
   } else if ((c >= 1 && c <= 7) || c >= 15) {
     std::string utf8;
     append_utf8(utf8, cp437_to_unicode(c));
-    std::fwrite(utf8.data(), 1, utf8.size(), transcript_);
+    std::fwrite(utf8.data(), 1, utf8.size(), transcript_.file);
   }
 }
 
-bool RunOutputs::finish(const Machine& m, std::string& error) {
-  bool ok = true;
-  if (transcript_) {
-    ok = std::fclose(transcript_) == 0;
-    transcript_ = nullptr;
-    if (!ok) error = std::string("cannot write transcript: ") + std::strerror(errno);
+void RunOutputs::write_and_close(Output& out, const std::string& bytes, const char* what) {
+  if (!out.file) return;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out.file) == bytes.size();
+  int error = ok ? 0 : errno;
+  // fclose releases the file whatever it returns: it is never called twice.
+  if (std::fclose(out.file) != 0 && ok) {
+    ok = false;
+    error = errno;
   }
-  if (screen_dump_path_.empty()) return ok;
-  std::string text = screen_dump_text(m);
-  std::FILE* f = std::fopen(screen_dump_path_.c_str(), "wb");
-  if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
-    if (f) std::fclose(f);
-    error = "cannot write screen dump '" + screen_dump_path_ + "': " + std::strerror(errno);
-    return false;
+  out.file = nullptr;
+  if (!ok) {
+    std::fprintf(stderr, "qz: cannot write the %s '%s': %s\n", what, out.path.c_str(),
+                 std::strerror(error ? error : EIO));
   }
-  return ok;
+}
+
+void RunOutputs::finish(const Machine& m) {
+  write_and_close(transcript_, "", "transcript");
+  if (screen_dump_.file) write_and_close(screen_dump_, screen_dump_text(m), "screen dump");
+  if (png_.file) {
+    DisplayImage image;
+    render_display(m, image);
+    std::string bytes, error;
+    if (encode_png(image, bytes, error)) {
+      write_and_close(png_, bytes, "PNG file");
+    } else {
+      std::fclose(png_.file);
+      png_.file = nullptr;
+      std::fprintf(stderr, "qz: cannot write the PNG file '%s': %s\n", png_.path.c_str(),
+                   error.c_str());
+    }
+  }
+  if (wav_.file) {
+    const auto samples = render_tones(m.speaker().changes(), m.clock().now_micros());
+    const std::vector<uint8_t> bytes = wav_bytes(samples, WAV_SAMPLE_RATE);
+    write_and_close(wav_, std::string(bytes.begin(), bytes.end()), "WAV file");
+  }
 }
 
 }  // namespace qz

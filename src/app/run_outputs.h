@@ -1,5 +1,9 @@
-// Outputs a run writes whatever the front end: the transcript of screen characters as they
-// come, and the screen dump when the run ends.
+// The outputs a run writes whatever the front end: the transcript of screen characters as
+// they come, and at the end the screen dump, the picture of the display as a PNG image and
+// the WAV rendering of the speaker. Every file
+// named is created before the run starts, so that a name that cannot be written is found
+// while the user is still at the command line; at the end each output is attempted on its
+// own, and a failure is one line on standard error.
 #pragma once
 
 #include <cstdint>
@@ -12,24 +16,33 @@ namespace qz {
 
 class Machine;
 
+struct OutputPaths {
+  std::string transcript, screen_dump, png, wav;
+};
+
 class RunOutputs final : public ScreenCharSink {
  public:
   RunOutputs() = default;
-  ~RunOutputs();
+  ~RunOutputs() override;
   RunOutputs(const RunOutputs&) = delete;
   RunOutputs& operator=(const RunOutputs&) = delete;
 
-  // Opens the transcript (when named) and remembers where the screen dump goes. False with
-  // a message when the transcript cannot be created.
-  bool open(const std::string& transcript_path, const std::string& screen_dump_path,
-            std::string& error);
+  // Creates every output file named; false with a one-line message when one cannot be.
+  bool open(const OutputPaths& paths, std::string& error);
   void screen_char(uint8_t c) override;
-  // Writes the screen dump; false with a message when it cannot be written.
-  bool finish(const Machine& m, std::string& error);
+  // Writes the end-of-run outputs; each failure is reported on standard error.
+  void finish(const Machine& m);
 
  private:
-  std::FILE* transcript_ = nullptr;
-  std::string screen_dump_path_;
+  struct Output {
+    std::string path;
+    std::FILE* file = nullptr;
+  };
+  static bool create(Output& out, const std::string& path, const char* what, std::string& error);
+  // Writes `bytes` and closes the file (once); false after a failure, reported.
+  static void write_and_close(Output& out, const std::string& bytes, const char* what);
+
+  Output transcript_, screen_dump_, png_, wav_;
 };
 
 }  // namespace qz

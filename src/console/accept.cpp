@@ -8,6 +8,7 @@
 #include "console/wait.h"
 #include "expr/variable_store.h"
 #include "runtime/errors.h"
+#include "runtime/graphic_text.h"
 #include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
@@ -51,12 +52,14 @@ void escape(Interpreter& in) {
   run_on_text(in, SYSX, sizeof SYSX, use_statement);
 }
 
-// Backspace: steps back over the last character typed and blanks it.
+// Backspace: steps back over the last character typed and blanks it; graphic text is
+// removed by drawing the character's glyph again with XOR.
 void erase_last(Interpreter& in, uint8_t c) {
-  // TODO: while a graphics font draws the text, step back over the glyph of c with the
-  // graphic text's erase operation once it exists; until then the cell form serves.
-  (void)c;
-  put_text(in, "\b \b");
+  if (graphics_font_selected(in)) {
+    erase_char_graphic(in, c);
+  } else {
+    put_text(in, "\b \b");
+  }
 }
 
 // The case and blank options, applied character by character.

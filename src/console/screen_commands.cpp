@@ -8,6 +8,7 @@
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
 #include "runtime/errors.h"
+#include "runtime/graphic_text.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 #include "runtime/screen.h"
@@ -17,13 +18,6 @@ namespace {
 
 bool graphics_mode(const ScreenState& s) {
   return s.video_mode >= 4;
-}
-
-// The height in pixels of a character cell in the current mode.
-int16_t cell_height(const ScreenState& s) {
-  if (s.video_mode == 16) return 14;
-  if (s.video_mode == 17 || s.video_mode == 18) return 16;
-  return 8;
 }
 
 // Skips blanks, then one comma if there is one.
@@ -48,13 +42,26 @@ void pause(Interpreter& in, int16_t n) {
   in.m.delay_until(in.m.clock().now_micros() + uint64_t(n) * DELAY_UNIT_MICROS);
 }
 
-// g: the cursor to a column and row of the window.
+// g: the cursor to a column and row of the window; with a graphics font the columns and
+// rows are those of the font's pitch, counted in pixels from the window's corner.
 void place_cursor(Interpreter& in, int16_t n) {
   ScreenState& s = in.screen;
-  n = std::max<int16_t>(n, 0);
-  s.cursor_col = int16_t(std::min<int>(s.win_left + n, s.win_right));
-  int16_t row = std::max<int16_t>(next_argument(in), 0);
-  s.cursor_row = int16_t(std::min<int>(s.win_top + row, s.win_bottom));
+  const bool font = graphics_font_selected(in);
+  const GraphicsFont& f = in.font;
+  const int col = std::max<int16_t>(n, 0);
+  if (font) {
+    s.cursor_col = int16_t(std::min(col * f.column_pitch + s.win_left * 8, s.win_right * 8 + 7));
+  } else {
+    s.cursor_col = int16_t(std::min(s.win_left + col, int(s.win_right)));
+  }
+  const int row = std::max<int16_t>(next_argument(in), 0);
+  if (font) {
+    const int cell = cell_height(s);
+    s.cursor_row =
+        int16_t(std::min(s.win_top * cell + row * f.row_pitch, s.win_bottom * cell + cell - 1));
+  } else {
+    s.cursor_row = int16_t(std::min(s.win_top + row, int(s.win_bottom)));
+  }
   put_char(in, 0);
 }
 
@@ -148,16 +155,18 @@ void set_window(Interpreter& in, int16_t n) {
   s.win_bottom = clamp(s.win_bottom, s.win_top, s.max_row);
   s.cursor_col = clamp(s.cursor_col, s.win_left, s.win_right);
   s.cursor_row = clamp(s.cursor_row, s.win_top, s.win_bottom);
-  if (graphics_font_selected(in)) {
-    s.cursor_col = int16_t(s.cursor_col * 8);
-    s.cursor_row = int16_t(s.cursor_row * cell_height(s));
-  }
+  if (graphics_font_selected(in)) cursor_to_pixels(s);
   put_char(in, 0);
 }
 
 void set_video_mode(Interpreter& in, int16_t n) {
   ScreenState& s = in.screen;
   s.cursor_kind = 95;
+  // The font goes; its pixel cursor becomes cells again, which matters when the mode stays.
+  if (graphics_font_selected(in)) {
+    cursor_to_cells(s);
+    in.font.font_offset = 0;
+  }
   const uint8_t letter = to_lower(in.at_cursor());
   if (letter == 'c' || letter == 'm') {
     // The equipment word's display bits: colour (bit 4 clear) or monochrome (set).

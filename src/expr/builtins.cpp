@@ -95,6 +95,7 @@ void push_changed(Interpreter& in, StringRef s, Change change) {
 
 // The key waiting, read and optionally put back into the BIOS buffer.
 double read_key(Interpreter& in, float x) {
+  in.m.keyboard_poll_for_key();
   if (!key_ready(in)) return 0;
   const uint16_t code = get_key_nocursor(in);
   if (x != 0.0f) {

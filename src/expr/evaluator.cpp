@@ -133,6 +133,7 @@ void parse_string_literal(Interpreter& in, const uint8_t* line) {
       return false;
     }
     ++in.cursor;
+    in.expr.group_end = in.cursor;
     return true;
   }
 
@@ -140,7 +141,7 @@ void parse_string_literal(Interpreter& in, const uint8_t* line) {
     // A one-letter name (never a function, never a token) of an existing variable.
     ++in.cursor;
     if (!push_variable(in, entry_offset(in, entry))) return false;
-    if (in.ds()[entry_offset(in, entry) + 7] != VAR_NUMBER && !apply_subscript(in)) {
+    if (entry_at(in, entry_offset(in, entry)).kind() != VAR_NUMBER && !apply_subscript(in)) {
       in.expr.depth = depth;
       return false;
     }
@@ -274,8 +275,9 @@ void apply_infix(Interpreter& in, Op op) {
   if (op >= Op::Eq && op <= Op::Ge) {
     // compare_operands: the left operand decides between numbers and texts.
     const Operand left = peek_operand(in, 1);
-    const bool numeric = left.kind == OPERAND_NUMBER ||
-                         (left.kind == OPERAND_VARIABLE && in.ds()[left.var + 7] != VAR_STRING);
+    const bool numeric =
+        left.kind == OPERAND_NUMBER ||
+        (left.kind == OPERAND_VARIABLE && entry_at(in, left.var).kind() != VAR_STRING);
     bool result = false;
     if (numeric) {
       // Single values compared exactly.

@@ -27,7 +27,7 @@ namespace qz {
     return 0;
   }
   const uint16_t offset = detail::entry_offset(in, entry);
-  return in.ds()[offset + 7] == VAR_NUMBER ? offset : 0;
+  return detail::entry_at(in, offset).kind() == VAR_NUMBER ? offset : 0;
 }
 
 // The entries of both operands (0 for a literal); false when a name does not stand for
@@ -47,12 +47,11 @@ namespace qz {
 [[gnu::always_inline]] inline double simple_expression_value(Interpreter& in,
                                                              const SimpleExpression& e,
                                                              const uint16_t vars[2]) {
-  using detail::rd16;
-  using detail::rdf;
-  const uint8_t* ds = in.ds();
-  const float l = vars[0] != 0 ? rdf(ds + rd16(ds + vars[0] + 8)) : e.left.value;
+  using detail::entry_at;
+  using detail::number_value;
+  const float l = vars[0] != 0 ? number_value(in, entry_at(in, vars[0])) : e.left.value;
   if (e.op == SimpleOp::None) return l;
-  const float r = vars[1] != 0 ? rdf(ds + rd16(ds + vars[1] + 8)) : e.right.value;
+  const float r = vars[1] != 0 ? number_value(in, entry_at(in, vars[1])) : e.right.value;
   switch (e.op) {
     // clang-format off
     case SimpleOp::Eq: return l == r;

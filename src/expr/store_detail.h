@@ -108,6 +108,17 @@ inline uint16_t entry_offset(const Interpreter& in, uint16_t index) {
   return uint16_t(in.pools.variable_table + index * VARIABLE_ENTRY_SIZE);
 }
 
+// The VariableEntry at a data-segment offset, and the number a numeric variable holds.
+inline VariableEntry entry_at(const Interpreter& in, uint16_t offset) {
+  return VariableEntry(in.ds() + offset);
+}
+inline float number_value(const Interpreter& in, VariableEntry e) {
+  return rdf(in.ds() + e.data());
+}
+inline void set_number_value(const Interpreter& in, VariableEntry e, float value) {
+  wrf(in.ds() + e.data(), value);
+}
+
 inline uint16_t number_slot(const Interpreter& in, uint16_t slot) {
   return uint16_t(in.pools.number_pool + slot * 4);
 }
@@ -157,10 +168,10 @@ inline float pop_number_inline(Interpreter& in) {
       return rdf(ds + rd16(p + 4));
     }
     if (p[8] == OPERAND_VARIABLE) {
-      const uint8_t* e = ds + rd16(p);
-      if (e[7] == VAR_NUMBER || e[7] == VAR_ARRAY) {
+      const VariableEntry e = entry_at(in, rd16(p));
+      if (e.kind() == VAR_NUMBER || e.kind() == VAR_ARRAY) {
         --st.depth;
-        return rdf(ds + rd16(e + 8));
+        return number_value(in, e);
       }
     }
   }

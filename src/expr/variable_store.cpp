@@ -174,7 +174,7 @@ bool lookup_variable(Interpreter& in, bool subscripts) {
     while (line[in.cursor] == FILL_BYTE) ++in.cursor;
     uint16_t offset = entry_offset(in, index);
     if (!push_variable(in, offset)) return false;
-    if (subscripts && in.ds()[offset + 7] != VAR_NUMBER) return apply_subscript(in);
+    if (subscripts && entry_at(in, offset).kind() != VAR_NUMBER) return apply_subscript(in);
     return true;
   }
 
@@ -220,7 +220,7 @@ bool lookup_variable(Interpreter& in, bool subscripts) {
     if (!in.no_patch && length >= 2 && found < VAR_TOKEN_LIMIT) {
       write_var_token(in, start, length, found);
     }
-    if (subscripts && ds[offset + 7] != VAR_NUMBER) return apply_subscript(in);
+    if (subscripts && entry_at(in, offset).kind() != VAR_NUMBER) return apply_subscript(in);
     return true;
   }
 

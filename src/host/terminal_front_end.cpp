@@ -189,6 +189,7 @@ class TerminalFrontEnd final : public FrontEnd {
   WaitResult wait(Machine& m, std::optional<uint64_t> deadline_us, bool want_key) override;
   void present(Machine& m) override;
   void console_out(std::string_view text) override;
+  void notice(std::string_view text) override;
   void close(Machine& m) override;
   bool stop_requested() const override { return *stop_request() != 0; }
   void speaker(Machine&, double hz) override { audio_.tone(hz); }
@@ -214,6 +215,7 @@ class TerminalFrontEnd final : public FrontEnd {
   std::vector<uint16_t> words_;
   std::string out_;
   std::string console_;
+  std::string notices_;
   int cols_ = 80, rows_ = 24;
   int wake_read_ = -1, wake_write_ = -1;
   uint64_t last_check_us_ = 0, last_frame_us_ = 0, last_byte_us_ = 0;
@@ -336,10 +338,24 @@ void TerminalFrontEnd::stop() {
 }
 
 void TerminalFrontEnd::write_console() {
-  if (console_.empty()) return;
-  std::fwrite(console_.data(), 1, console_.size(), stdout);
-  std::fflush(stdout);
-  console_.clear();
+  if (!console_.empty()) {
+    std::fwrite(console_.data(), 1, console_.size(), stdout);
+    std::fflush(stdout);
+    console_.clear();
+  }
+  if (!notices_.empty()) {
+    std::fwrite(notices_.data(), 1, notices_.size(), stderr);
+    notices_.clear();
+  }
+}
+
+void TerminalFrontEnd::notice(std::string_view text) {
+  if (!active_) {
+    FrontEnd::notice(text);
+    return;
+  }
+  // Held until the terminal is given back, like the lesson's standard output.
+  notices_.append(text).append("\n");
 }
 
 void TerminalFrontEnd::query_size() {

@@ -69,8 +69,7 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-bool write_wav(const std::string& path, const std::vector<int16_t>& samples, int sample_rate,
-               std::string& error) {
+std::vector<uint8_t> wav_bytes(const std::vector<int16_t>& samples, int sample_rate) {
   const uint32_t data_bytes = uint32_t(samples.size() * 2);
   std::vector<uint8_t> out;
   out.reserve(44 + data_bytes);
@@ -87,7 +86,12 @@ bool write_wav(const std::string& path, const std::vector<int16_t>& samples, int
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   put32(out, data_bytes);
   for (int16_t s : samples) put16(out, uint16_t(s));
+  return out;
+}
 
+bool write_wav(const std::string& path, const std::vector<int16_t>& samples, int sample_rate,
+               std::string& error) {
+  const std::vector<uint8_t> out = wav_bytes(samples, sample_rate);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
   if (!file || std::fwrite(out.data(), 1, out.size(), file.get()) != out.size()) {
     error = "cannot write the WAV file '";

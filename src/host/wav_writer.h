@@ -20,6 +20,9 @@ inline constexpr uint64_t WAV_MAX_MICROS = 15ull * 60 * 1'000'000;
 std::vector<int16_t> render_tones(const std::vector<ToneChange>& changes, uint64_t end_us,
                                   int sample_rate = WAV_SAMPLE_RATE);
 
+// The bytes of a 16-bit mono PCM WAV file.
+std::vector<uint8_t> wav_bytes(const std::vector<int16_t>& samples, int sample_rate);
+
 // A 16-bit mono PCM WAV file. False with a message in `error` when it cannot be written.
 bool write_wav(const std::string& path, const std::vector<int16_t>& samples, int sample_rate,
                std::string& error);

@@ -5,6 +5,7 @@
 #include "expr/simple_expression.h"
 #include "expr/store_detail.h"
 #include "interp/labels.h"
+#include "interp/line_steps.h"
 #include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
@@ -145,26 +146,22 @@ bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length) {
       in.label_name = d.label_name;
       break;
     case DecodedLine::AnonymousLabel:
-      in.anonymous_label_line = in.current_offset;
-      in.label_name[0] = 0;
+      mark_anonymous_label(in);
       break;
     default:
       in.label_name[0] = 0;
       break;
   }
-  if (in.current_offset + 1u > in.high_water) in.high_water = uint16_t(in.current_offset + 1);
-  in.continuation = false;
-  in.mods = {};
+  note_line_passed(in);
+  begin_statement_line(in);
   reset_scratch(in);
-  if (d.has_condition) {
-    const float value = float(simple_expression_value(in, d.condition, condition_vars));
-    in.condition = value != 0.0f;
-    if (!in.condition) return true;
+  if (d.has_condition &&
+      !condition_holds(in, float(simple_expression_value(in, d.condition, condition_vars)))) {
+    return true;
   }
   if (d.kind == DecodedLine::Compute) {
-    const float value = float(simple_expression_value(in, d.value, value_vars));
-    uint8_t* ds = in.ds();
-    wrf(ds + rd16(ds + target + 8), value);
+    set_number_value(in, entry_at(in, target),
+                     float(simple_expression_value(in, d.value, value_vars)));
     return true;
   }
   // Lets a Ctrl-C typed during a loop of jumps end the run.
@@ -178,7 +175,7 @@ bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length) {
     // The table answers as it did last time (and wrote no token then, or the line would
     // read otherwise now).
     in.next_offset = d.jump_target;
-    in.use_in_progress = in.outward_search = false;
+    jump_done(in);
     return true;
   }
   jump_to_scanned_label(in);

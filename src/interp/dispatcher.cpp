@@ -6,6 +6,7 @@
 #include "expr/variable_store.h"
 #include "interp/decoded_line.h"
 #include "interp/labels.h"
+#include "interp/line_steps.h"
 #include "program/program_file.h"
 #include "runtime/errors.h"
 #include "runtime/handlers.h"
@@ -95,6 +96,15 @@ bool decode_modifiers(Interpreter& in) {
   }
 }
 
+// Whether the expression just read ends with a parenthesised group followed by blanks: the
+// evaluator skips blanks after other operands, never after ")", so "T(x) :" has a blank
+// where its colon belongs.
+bool blank_after_group(const Interpreter& in) {
+  uint16_t end = in.cursor;
+  while (end > 0 && in.line()[end - 1] == ' ') --end;
+  return end != in.cursor && end == in.expr.group_end;
+}
+
 }  // namespace
 
 Handler handler_for(uint8_t letter) {
@@ -110,7 +120,7 @@ void run_line(Interpreter& in) {
     } else {
       in.label_name[0] = 0;
     }
-    if (in.current_offset + 1u > in.high_water) in.high_water = uint16_t(in.current_offset + 1);
+    note_line_passed(in);
 
     if (in.search == SearchKind::Offset) {
       if (in.current_offset < in.search_offset) return;
@@ -132,7 +142,7 @@ void run_line(Interpreter& in) {
       in.continuation = false;
       --in.cursor;
     } else {
-      in.continuation = false;
+      in.continuation = false;  // also when a waiting state skips the line
       if (in.waiting_for_p) {
         if (letter != 'p') return;
         in.waiting_for_p = false;
@@ -141,7 +151,7 @@ void run_line(Interpreter& in) {
         if (letter != 'm') return;
         in.waiting_for_m = false;
       }
-      in.mods = {};
+      begin_statement_line(in);
       if (!decode_modifiers(in)) return;
     }
 
@@ -152,8 +162,11 @@ void run_line(Interpreter& in) {
         report_error(in, Error::Expression);
         return;
       }
-      in.condition = *value != 0.0f;
-      if (!in.condition) return;
+      if (!condition_holds(in, *value)) return;
+      if (blank_after_group(in)) {
+        report_error(in, Error::OpCode);
+        return;
+      }
     }
     if (in.at_cursor() != ':') {
       report_error(in, Error::OpCode);

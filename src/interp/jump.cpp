@@ -2,6 +2,7 @@
 // a byte offset; a label not passed yet becomes a forward search by the dispatcher.
 #include "expr/evaluator.h"
 #include "interp/labels.h"
+#include "interp/line_steps.h"
 #include "runtime/errors.h"
 #include "runtime/handlers.h"
 #include "runtime/interpreter.h"
@@ -10,10 +11,6 @@
 
 namespace qz {
 namespace {
-
-void jump_done(Interpreter& in) {
-  in.use_in_progress = in.outward_search = false;
-}
 
 // J:#offset: backward directly, forward by an offset search.
 void jump_to_offset(Interpreter& in) {
@@ -57,8 +54,10 @@ void jump_statement(Interpreter& in) {
   if (c == '*') {
     const uint8_t after = in.line()[in.cursor + 1];
     if (after == ' ' || after == 0) {
+      // A use of the anonymous label stays a use: a label its subroutine jumps to and does
+      // not hold may still name a module to load.
       in.next_offset = in.anonymous_label_line;
-      jump_done(in);
+      in.outward_search = false;
       return;
     }
     ++in.cursor;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "interp/line_steps.h"
 #include "runtime/errors.h"
 #include "runtime/handlers.h"
 #include "runtime/interpreter.h"
@@ -120,8 +121,7 @@ int32_t find_label(Interpreter& in) {
 void define_label(Interpreter& in) {
   ++in.cursor;
   if (in.at_cursor() <= 32) {
-    in.anonymous_label_line = in.current_offset;
-    in.label_name[0] = 0;
+    mark_anonymous_label(in);
     return;
   }
   if (!scan_name(in, in.label_name) || in.label_name[0] == LABEL_TOKEN) {

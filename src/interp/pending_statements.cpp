@@ -5,6 +5,5 @@
 namespace qz {
 
 void graphics_statement(Interpreter&) {}
-void charset_statement(Interpreter&) {}
 
 }  // namespace qz

@@ -61,6 +61,20 @@ int Machine::dos_create(const HostPath& file) {
   return slot + FIRST_HANDLE;
 }
 
+int Machine::dos_open_append(const HostPath& file) {
+  if (file.path.empty()) return -1;
+  const int slot = free_handle_slot();
+  if (slot < 0) return -1;
+  if (file.device != DosDevice::None) {
+    files_[slot] = {-1, file.device};
+    return slot + FIRST_HANDLE;
+  }
+  int fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  files_[slot] = {fd, DosDevice::None};
+  return slot + FIRST_HANDLE;
+}
+
 DosDevice Machine::dos_device(int handle) const {
   const int h = handle - FIRST_HANDLE;
   if (h < 0 || h >= MAX_HANDLES) return DosDevice::None;
@@ -134,6 +148,16 @@ bool Machine::dos_truncate(int handle) {
   if (f->device != DosDevice::None) return true;
   off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
   return pos >= 0 && ::ftruncate(f->fd, pos) == 0;
+}
+
+void Machine::dos_take_back(int handle, std::size_t count) {
+  const OpenFile* f = open_file(handle);
+  if (!f || f->fd < 0) return;  // what a device took cannot be taken back
+  const int fd = f->fd;
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  struct stat st {};
+  if (end < off_t(count) || ::fstat(fd, &st) != 0 || st.st_size != end) return;
+  if (::ftruncate(fd, end - off_t(count)) != 0) return;
 }
 
 bool Machine::dos_close(int handle) {

@@ -9,4 +9,9 @@ void FrontEnd::console_out(std::string_view text) {
   std::fflush(stdout);
 }
 
+void FrontEnd::notice(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
 }  // namespace qz

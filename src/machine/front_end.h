@@ -39,6 +39,10 @@ class FrontEnd {
   // standard output unless the front end holds it back.
   virtual void console_out(std::string_view text);
 
+  // A note for the user about the run itself (not the lesson's output), such as an output
+  // file that cannot be written: standard error unless the front end holds it back.
+  virtual void notice(std::string_view text);
+
   // The speaker's tone changed: frequency in Hz, 0 for silence.
   virtual void speaker(Machine& /*m*/, double /*hz*/) {}
 

@@ -29,7 +29,8 @@ Machine::~Machine() {
   for (const OpenFile& f : files_) {
     if (f.fd >= 0) ::close(f.fd);
   }
-  if (printer_) std::fclose(printer_);
+  dos_printer_flush();
+  if (printer_fd_ >= 0) ::close(printer_fd_);
 }
 
 void Machine::init_bios_data() {
@@ -78,6 +79,10 @@ void Machine::delay_until(uint64_t deadline_us) {
 
 void Machine::port_out(uint16_t port, uint8_t value) {
   ports_[port & 0x3FF] = value;
+  if (vga_.port_out(port, value)) {
+    ++video_version_;
+    return;
+  }
   if (speaker_.write(port & 0x3FF, value)) {
     speaker_.log(clock_.now_micros());
     if (front_end_) front_end_->speaker(*this, speaker_.frequency());
@@ -85,6 +90,8 @@ void Machine::port_out(uint16_t port, uint8_t value) {
 }
 
 uint8_t Machine::port_in(uint16_t port) const {
+  uint8_t value;
+  if (vga_.port_in(port, value)) return value;
   return ports_[port & 0x3FF];
 }
 
@@ -104,14 +111,6 @@ bool Machine::dos_break_check() {
     dos_exit();
   }
   return true;
-}
-
-void Machine::dos_printer_out(uint8_t c) {
-  if (!printer_) {
-    printer_ = std::fopen(names_.resolve(printer_path_, NameOwner::User).path.c_str(), "ab");
-    if (!printer_) return;  // no printer: output is dropped, as with a printer offline
-  }
-  std::fputc(c, printer_);
 }
 
 DosDate Machine::dos_date() const {
@@ -138,7 +137,7 @@ void Machine::dos_console_out(std::string_view text) {
 }
 
 void Machine::dos_exit() {
-  if (printer_) std::fflush(printer_);
+  dos_printer_flush();
   throw RunEnded{};
 }
 

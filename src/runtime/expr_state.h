@@ -29,6 +29,10 @@ struct ExprState {
   // its value was read without one.
   uint32_t reports = 0;
 
+  // The cursor just after the last parenthesised group the evaluator closed: no blanks are
+  // skipped after one, so a condition that ends with one is followed directly by its colon.
+  uint16_t group_end = 0;
+
   // The random generator.
   uint32_t seed = 0;
 

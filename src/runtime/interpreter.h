@@ -14,6 +14,7 @@
 #include "runtime/expr_state.h"
 #include "runtime/file_state.h"
 #include "runtime/flow_state.h"
+#include "runtime/graphics_font.h"
 #include "runtime/graphics_state.h"
 #include "runtime/run_control.h"
 #include "runtime/screen_state.h"
@@ -115,7 +116,11 @@ struct Interpreter : LineState {
   ExprState expr;          // variable store cursors, operand stack, random seed
   GraphicsState graphics;  // the pen and sprites of G:
   FileState files;         // the data file and memory buffer of F:
-  std::optional<std::array<uint8_t, 256>> key_table;  // key translation, once N:x made it
+  GraphicsFont font;       // the graphics font of N s:, drawn while font_offset is not 0
+  // Data-segment offsets of the 256-byte key translation table (made by the first N x:) and
+  // of the 1024-byte glyph table of the codes 128 to 255 (made by the first N:); 0 until then.
+  uint16_t key_table = 0;
+  uint16_t user_glyph_table = 0;
 
   // --- the data segment's fixed buffers -----------------------------------------------
   // The data segment, which stays where it is for the machine's life.
@@ -150,6 +155,7 @@ inline void count_statement(Interpreter& in) {
   RunControl& r = in.run;
   if (r.statement_budget != 0 && --r.statement_budget == 0) in.m.dos_exit();
   if (r.stop_flag && *r.stop_flag) in.m.dos_exit();
+  if (r.statement_hook) r.statement_hook(r.statement_hook_context, in.m);
 }
 
 // Delay units of clock time (the calibrated loops of the original timing).

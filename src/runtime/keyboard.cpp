@@ -12,7 +12,9 @@ uint16_t get_key(Interpreter& in) {
   uint16_t word = in.m.keyboard_read();
   uint16_t code = key_code(word);
   toggle_cursor(in);
-  if (in.key_table && !in.mods.x) code = (*in.key_table)[code & 0xFF];
+  if (in.key_table != 0 && !in.mods.x) {
+    code = in.m.memory().read8(DATA_SEG, uint16_t(in.key_table + (code & 0xFF)));
+  }
   if (code == 3) {
     char text[16];
     std::snprintf(text, sizeof text, "%x,", unsigned(word));

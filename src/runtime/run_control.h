@@ -7,6 +7,8 @@
 
 namespace qz {
 
+class Machine;
+
 // Where every character that reaches the screen through the character output is also sent
 // (the transcript of a run).
 class ScreenCharSink {
@@ -22,6 +24,10 @@ struct RunControl {
   // Raised from outside (a signal) to end the run at its next statement.
   const volatile std::sig_atomic_t* stop_flag = nullptr;
   ScreenCharSink* screen_chars = nullptr;
+  // Called before every statement with `statement_hook_context` (the fuzzer uses it to
+  // write into emulated memory between statements, as a program's pokes would).
+  void (*statement_hook)(void* context, Machine& m) = nullptr;
+  void* statement_hook_context = nullptr;
 };
 
 }  // namespace qz

@@ -1,5 +1,6 @@
 #include "runtime/screen.h"
 
+#include "runtime/graphic_text.h"
 #include "runtime/interpreter.h"
 
 namespace qz {
@@ -43,6 +44,10 @@ void put_char(Interpreter& in, uint16_t value) {
     if (c == 13) printer_put(in, 10);
   }
   if (in.run.screen_chars) in.run.screen_chars->screen_char(c);
+  if (graphics_font_selected(in)) {
+    put_char_graphic(in, c);
+    return;
+  }
 
   if ((c >= 1 && c <= 7) || c >= 15) {
     uint8_t attr = uint8_t(s.attribute);
@@ -109,6 +114,7 @@ void put_char(Interpreter& in, uint16_t value) {
 }
 
 void set_cursor(Interpreter& in, int16_t col, int16_t row) {
+  if (graphics_font_selected(in)) return;  // the cursor is in pixels, placed by the font
   in.screen.cursor_col = col;
   in.screen.cursor_row = row;
   place_hardware_cursor(in);
@@ -121,6 +127,7 @@ void set_foreground(Interpreter& in, int16_t n) {
   } else {
     s.attribute = int16_t((s.attribute & 0xF0) | (n & 0x0F));
   }
+  in.font.font_colours[3] = uint8_t(n);
 }
 
 void set_background(Interpreter& in, int16_t n) {
@@ -172,6 +179,10 @@ void draw_box(Interpreter& in, int16_t kind, int16_t width, int16_t height) {
 
 void toggle_cursor(Interpreter& in) {
   ScreenState& s = in.screen;
+  if (graphics_font_selected(in)) {
+    toggle_glyph_cursor(in);
+    return;
+  }
   if (!graphics_mode(s)) return;  // text modes show the hardware cursor
   if (s.video_mode == 19) {
     Memory& mem = in.m.memory();
@@ -188,6 +199,7 @@ void toggle_cursor(Interpreter& in) {
 
 void change_video_mode(Interpreter& in, int16_t n) {
   ScreenState& s = in.screen;
+  in.font.font_offset = 0;  // a font's pixel cursor means nothing in another mode
   s.video_mode = n;
   s.max_col = (n == 2 || n == 3 || n == 6 || n >= 14) && n != 19 ? 79 : 39;
   s.max_row = (n == 17 || n == 18) ? 29 : 24;
@@ -212,17 +224,30 @@ void change_video_mode(Interpreter& in, int16_t n) {
   if (n == 4 || n == 5) video_select_palette(in, n == 4 ? 0 : 1);
 }
 
-bool graphics_font_selected(const Interpreter&) {
-  return false;  // no graphics font can be selected yet
+bool graphics_font_selected(const Interpreter& in) {
+  return in.font.font_offset != 0;
 }
 
-// The emulated display keeps no palette, border or colour registers yet: these calls are
-// where the values reach it once it does.
-void video_background_border(Interpreter&, uint8_t) {}
-void video_select_palette(Interpreter&, uint8_t) {}
-void video_palette_register(Interpreter&, uint8_t, uint8_t) {}
-void video_overscan(Interpreter&, uint8_t) {}
-void video_dac_register(Interpreter&, uint16_t, uint8_t, uint8_t, uint8_t) {}
+void video_background_border(Interpreter& in, uint8_t n) {
+  in.m.video_set_background(n);
+}
+
+void video_select_palette(Interpreter& in, uint8_t id) {
+  in.m.video_select_cga_palette(id);
+}
+
+void video_palette_register(Interpreter& in, uint8_t reg, uint8_t value) {
+  in.m.video_set_palette_register(reg, value);
+}
+
+void video_overscan(Interpreter& in, uint8_t value) {
+  in.m.video_set_overscan(value);
+}
+
+// The colour register index is 8 bits wide: the service takes the low byte.
+void video_dac_register(Interpreter& in, uint16_t reg, uint8_t r, uint8_t g, uint8_t b) {
+  in.m.video_set_dac(uint8_t(reg), r, g, b);
+}
 
 void init_screen(Interpreter& in) {
   in.screen = ScreenState{};

@@ -60,7 +60,9 @@ void init_interpreter(Interpreter& in) {
   in.high_water = 0;
   in.anonymous_label_line = 0;
   in.options = AnswerOptions{};
-  in.key_table.reset();
+  in.key_table = 0;
+  in.user_glyph_table = 0;
+  in.font = GraphicsFont{};
   init_screen(in);
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -169,6 +170,48 @@ bool write_all(int fd, std::span<const uint8_t> data) {
   return true;
 }
 
+// The path of the temporary file while it exists, for the signal handler to remove it
+// (a plain buffer: the handler may touch nothing else).
+char g_temporary[4096] = {};
+
+void remove_temporary_and_reraise(int sig) {
+  if (g_temporary[0] != 0) ::unlink(g_temporary);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void guard_temporary(const std::string& path) {
+  if (path.size() >= sizeof g_temporary) return;
+  std::memcpy(g_temporary, path.c_str(), path.size() + 1);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction act {};
+    act.sa_handler = remove_temporary_and_reraise;
+    sigemptyset(&act.sa_mask);
+    ::sigaction(sig, &act, nullptr);
+  }
+}
+
+void release_temporary() {
+  g_temporary[0] = 0;
+}
+
+// The file a destination names: a symbolic link is followed (to its target, which may not
+// exist yet), so that the link stays a link and its target gets the new contents.
+std::string resolve_destination(const std::string& destination) {
+  std::filesystem::path path(destination);
+  for (int depth = 0; depth < 40; ++depth) {
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(path, ec);
+    if (ec || !std::filesystem::is_symlink(status)) return path.string();
+    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec) throw Failure("cannot write " + in_quotes(destination) + ": " + ec.message());
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  throw Failure("cannot write " + in_quotes(destination) + ": " + errno_text(ELOOP));
+}
+
 // Creates a new, uniquely named file in the directory of `destination`.
 // Returns the descriptor and fills `temp_path`.
 int create_temporary(const std::string& destination, std::string& temp_path) {
@@ -180,6 +223,7 @@ int create_temporary(const std::string& destination, std::string& temp_path) {
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       temp_path = candidate.string();
+      guard_temporary(temp_path);
       return fd;
     }
     if (errno != EEXIST) break;
@@ -187,25 +231,30 @@ int create_temporary(const std::string& destination, std::string& temp_path) {
   throw Failure("cannot write " + in_quotes(destination) + ": " + errno_text(errno));
 }
 
-void write_file_atomically(const std::string& destination, std::span<const uint8_t> data) {
+// Replaces the destination's contents as one step: a temporary file beside it, renamed over
+// it. Only regular files are replaced; a device, a directory or anything else that is not a
+// plain file is left as it is.
+void write_file_atomically(const std::string& named, std::span<const uint8_t> data) {
+  const std::string destination = resolve_destination(named);
+  struct stat existing {};
+  const bool exists = ::stat(destination.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    throw Failure("cannot write " + in_quotes(named) + ": not a regular file");
+  }
   std::string temp_path;
   const int fd = create_temporary(destination, temp_path);
   int error = 0;
 
   // An existing destination keeps its permissions; a new one gets the
   // default ones (0666 less the umask, as applied by open).
-  struct stat existing {};
-  if (::stat(destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    if (::fchmod(fd, existing.st_mode & 07777) != 0) error = errno;
-  }
+  if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0) error = errno;
   if (error == 0 && !write_all(fd, data)) error = errno;
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && std::rename(temp_path.c_str(), destination.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temp_path.c_str());
-    throw Failure("cannot write " + in_quotes(destination) + ": " + errno_text(error));
-  }
+  if (error != 0) ::unlink(temp_path.c_str());
+  release_temporary();
+  if (error != 0) throw Failure("cannot write " + in_quotes(named) + ": " + errno_text(error));
 }
 
 void run(const Options& options) {

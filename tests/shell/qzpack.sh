@@ -245,6 +245,25 @@ expect_error "unpack of 65535 bytes" "long.txt"
 run pack grows.txt
 expect_error "pack too long after CR LF conversion" "grows.txt"
 
+# --- Destinations that are not plain files ---------------------------------
+printf 'T:linked\n' >linked.txt
+ln -s linked-target.QZX through.QZX
+run pack linked.txt -o through.QZX
+expect_ok "pack through a symlink to a missing file"
+[ -L through.QZX ] || fail "the symlink destination was replaced by a file"
+[ "$(size linked-target.QZX)" = 10 ] || fail "the symlink's target did not get the program"
+mkdir -p sub && ln -s ../linked-target.QZX sub/rel.QZX
+run pack lesson.txt -o sub/rel.QZX
+expect_ok "pack through a relative symlink"
+[ -L sub/rel.QZX ] && [ "$(size linked-target.QZX)" = "$(size lesson.QZX)" ] ||
+  fail "a relative symlink was not written through"
+for dest in /dev/null sub; do
+  run pack lesson.txt -o "$dest"
+  expect_error "pack to $dest, which is not a regular file" "not a regular file"
+done
+[ -c /dev/null ] || fail "/dev/null is no longer a device"
+[ -d sub ] || fail "the directory destination was touched"
+
 # --- Usage ------------------------------------------------------------------
 run
 expect_usage_error "no arguments"

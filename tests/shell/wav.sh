@@ -62,11 +62,11 @@ lesson 'T:quiet'
 run quiet.wav
 check quiet.wav
 
-# An unwritable WAV file is reported on standard error; the run itself is not affected.
+# A WAV file that cannot be created is found before the run: status 2 and one line.
 lesson 'S:100'
-if "$qz" --headless --plain --wav /nonexistent-dir/x.wav lesson.txt > out.txt 2> err.txt; then
-  grep -q "cannot write the WAV file '/nonexistent-dir/x.wav'" err.txt
-else
-  echo "qz failed"; exit 1
-fi
+status=0
+"$qz" --headless --plain --wav /nonexistent-dir/x.wav lesson.txt > out.txt 2> err.txt || status=$?
+[ "$status" = 2 ] || { echo "an unwritable WAV file: status $status"; exit 1; }
+grep -q "cannot write the WAV file '/nonexistent-dir/x.wav'" err.txt ||
+  { echo "no message: $(cat err.txt)"; exit 1; }
 echo ok

@@ -179,12 +179,11 @@ TEST(Uses, AMissingModuleIsReportedAndTheRunGoesOn) {
             "nomodule.QZX not found|after|nomod.QZX not found|again");
 }
 
-TEST(Uses, AnAnonymousUseDoesNotLeaveAUseInProgress) {
-  // A label missing in the anonymous subroutine is reported as such, and is not taken for
-  // the name of a module.
+TEST(Uses, AnAnonymousUseStaysAUse) {
+  // A label missing in the anonymous subroutine names a module; a missing module file shows
+  // its name, the use is given up, and the E: after it ends the run.
   EXPECT_EQ(run({"J:go", "*", "J:none", "T:in", "E:", "*go U:*", "T:back", "E:"}, " "),
-            "This label is not found: none|Press Ctrl-C to stop program,|"
-            "or press any other key to go on.|in|back");
+            "none.QZX not found|in");
 }
 
 using ModuleFile = test::ProgramFile;

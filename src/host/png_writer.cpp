@@ -1,0 +1,77 @@
+#include "host/png_writer.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "host/display_image.h"
+
+namespace qz {
+
+namespace {
+
+std::vector<uint8_t> rgb_of(const DisplayImage& image) {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(image.pixels.size() * 3);
+  for (uint32_t p : image.pixels) {
+    rgb.push_back(red_of(p));
+    rgb.push_back(green_of(p));
+    rgb.push_back(blue_of(p));
+  }
+  return rgb;
+}
+
+png_image image_record(const DisplayImage& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = png_uint_32(image.width);
+  png.height = png_uint_32(image.height);
+  png.format = PNG_FORMAT_RGB;
+  return png;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, const DisplayImage& image, std::string& error) {
+  if (image.width <= 0 || image.height <= 0) {
+    error = "cannot write the PNG file '" + path + "': the picture is empty";
+    return false;
+  }
+  const std::vector<uint8_t> rgb = rgb_of(image);
+  png_image png = image_record(image);
+  // The simplified interface reports through the image record, never by a long jump out of
+  // our code, and removes a file it could not finish.
+  if (!png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+    error = "cannot write the PNG file '" + path + "': " + png.message;
+    png_image_free(&png);
+    return false;
+  }
+  return true;
+}
+
+bool encode_png(const DisplayImage& image, std::string& out, std::string& error) {
+  if (image.width <= 0 || image.height <= 0) {
+    error = "the picture is empty";
+    return false;
+  }
+  const std::vector<uint8_t> rgb = rgb_of(image);
+  png_image png = image_record(image);
+  png_alloc_size_t size = 0;
+  // A first call with no buffer gives the size the encoded image needs.
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
+    error = png.message;
+    png_image_free(&png);
+    return false;
+  }
+  out.resize(size);
+  if (!png_image_write_to_memory(&png, out.data(), &size, 0, rgb.data(), 0, nullptr)) {
+    error = png.message;
+    png_image_free(&png);
+    return false;
+  }
+  out.resize(size);
+  return true;
+}
+
+}  // namespace qz
