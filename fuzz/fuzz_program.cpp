@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,8 @@ constexpr uint64_t STATEMENT_BUDGET = 20000;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Programs write record, data and printer files: keep them out of the way.
+  // Programs write record, data and printer files: keep them out of the way (each run
+  // makes a directory of its own in here).
   char dir[] = "/tmp/qz-fuzz-XXXXXX";
   if (::mkdtemp(dir) == nullptr || ::chdir(dir) != 0) std::abort();
   return 0;
@@ -37,9 +39,26 @@ struct Outcome {
   uint64_t micros = 0;          // the virtual clock: one step per statement run
 };
 
+// A directory of its own for one run, so that what one run leaves (files a program made,
+// directories, a changed current directory) cannot change what the next one sees. The
+// program's names stay inside its drives, so nothing lands outside it.
+class RunDirectory {
+ public:
+  RunDirectory() {
+    if (::mkdtemp(path_) == nullptr) std::abort();
+  }
+  ~RunDirectory() { std::filesystem::remove_all(path_); }
+  const char* path() const { return path_; }
+
+ private:
+  char path_[32] = "run-XXXXXX";
+};
+
 Outcome run_once(std::string_view program, const std::vector<qz::ScriptKey>& keys,
                  bool decoded_lines) {
+  RunDirectory directory;
   qz::Machine m(qz::ClockMode::Virtual);
+  for (char drive = 'A'; drive <= 'Z'; ++drive) m.names().map_drive(drive, directory.path());
   qz::HeadlessFrontEnd host(m, {keys});
   m.set_front_end(&host);
   m.set_printer_path("/dev/null");

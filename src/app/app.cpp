@@ -118,6 +118,7 @@ int qz_main(int argc, char** argv) {
   auto machine = std::make_unique<Machine>(clock);
   for (const auto& [letter, dir] : o.drives) machine->names().map_drive(letter, dir);
   if (o.printer) machine->set_printer_path(*o.printer);
+  machine->set_host_shell(o.shell);
 
   // Created before a front end takes the terminal, so a fault is seen on a normal screen
   // before the run, not after a long session.

@@ -21,8 +21,11 @@ const char* const USAGE =
     "  --printer FILE        where printer echo goes (default printer.txt, appended)\n"
     "  --wav FILE            also render the speaker to a WAV file\n"
     "  --drive X=DIR         DOS drive X: names directory DIR\n"
-    "  --shell               let V: run commands it does not know through /bin/sh\n"
-    "  --help, --version     this text, or the version\n";
+    "  --shell               V: commands that are not DOS's own run through /bin/sh -c\n"
+    "  --help, --version     this text, or the version\n"
+    "\n"
+    "File names the lesson gives (records, data files, modules, pictures, fonts, the\n"
+    "commands of V:) stay inside its drives; NAME, QZPATH and --printer may name any path.\n";
 
 namespace {
 

@@ -61,18 +61,6 @@ bool read_target(Interpreter& in) {
   return true;
 }
 
-// A variable that lost its storage to a failed dimension gets a value slot again.
-void restore_scalar(Interpreter& in, VariableEntry e) {
-  ExprState& st = in.expr;
-  uint16_t slot = USABLE_NUMBER_END;  // the spare slot, when the pool has no room left
-  if (st.next_value + 1u < USABLE_NUMBER_END - TEMP_GAP) slot = st.next_value++;
-  e.set_kind(VAR_NUMBER);
-  e.set_data(number_slot(in, slot));
-  e.set_text(0);
-  e.set_bound(0);
-  wrf(in.ds() + e.data(), 0.0f);
-}
-
 bool name_ends_in_dollar(VariableEntry e) {
   const std::size_t n = strnlen(e.name(), 7);
   return n > 0 && e.name()[n - 1] == '$';

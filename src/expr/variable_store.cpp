@@ -126,6 +126,17 @@ void release_variable_storage(Interpreter& in, VariableEntry e) {
   e.set_kind(VAR_NUMBER);
 }
 
+void restore_scalar(Interpreter& in, VariableEntry e) {
+  ExprState& st = in.expr;
+  uint16_t slot = USABLE_NUMBER_END;  // the spare slot, when the pool has no room left
+  if (st.next_value + 1u < USABLE_NUMBER_END - TEMP_GAP) slot = st.next_value++;
+  e.set_kind(VAR_NUMBER);
+  e.set_data(number_slot(in, slot));
+  e.set_text(0);
+  e.set_bound(0);
+  wrf(in.ds() + e.data(), 0.0f);
+}
+
 void clear_variables(Interpreter& in) {
   ExprState& st = in.expr;
   for (uint16_t i = 2; i < st.next_entry; ++i) release_variable_storage(in, variable_entry(in, i));

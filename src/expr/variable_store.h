@@ -105,6 +105,9 @@ VariableEntry variable_entry(Interpreter& in, uint16_t index);
 // Releases what a variable's kind owns (heap block or DOS block); it becomes a number
 // without storage of its own until it gets new storage.
 void release_variable_storage(Interpreter& in, VariableEntry e);
+// A variable that lost its storage (to a failed D: or F:) becomes a number again, 0, with
+// a value slot of its own.
+void restore_scalar(Interpreter& in, VariableEntry e);
 // The current length of a string variable's text (bounded by its `bound`).
 uint16_t string_variable_length(Interpreter& in, VariableEntry e);
 // The free part of the StringPool: data-segment offsets of its first byte and of the

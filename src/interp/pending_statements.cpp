@@ -4,7 +4,6 @@
 
 namespace qz {
 
-void file_statement(Interpreter&) {}
 void graphics_statement(Interpreter&) {}
 
 }  // namespace qz

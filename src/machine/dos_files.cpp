@@ -1,4 +1,5 @@
-// DOS file services over host files. Every name goes through the DOS name rules first.
+// DOS file services over host files and DOS's character devices. Every name goes through
+// the DOS name rules first.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,64 +18,89 @@ long retry_io(auto op) {
   }
 }
 
+// DOS keeps handles 0-4 for its standard devices; the handles it gives out start at 5.
+constexpr int FIRST_HANDLE = 5;
+
 }  // namespace
 
-int Machine::dos_open(std::string_view name, int access) {
-  std::string path = names_.resolve(name);
-  if (path.empty()) return -1;
+int Machine::free_handle_slot() const {
+  for (int h = 0; h < MAX_HANDLES; ++h) {
+    if (!files_[h].used()) return h;
+  }
+  return -1;
+}
+
+int Machine::dos_open(const HostPath& file, int access) {
+  if (file.path.empty()) return -1;
+  const int slot = free_handle_slot();
+  if (slot < 0) return -1;
+  if (file.device != DosDevice::None) {
+    files_[slot] = {-1, file.device};
+    return slot + FIRST_HANDLE;
+  }
   int flags = access == 1 ? O_WRONLY : access == 2 ? O_RDWR : O_RDONLY;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
-  for (int h = 0; h < MAX_HANDLES; ++h) {
-    if (files_[h] >= 0) continue;
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return -1;
-    files_[h] = fd;
-    return h + 5;  // DOS keeps handles 0-4 for its standard devices
-  }
-  return -1;
+  if (::stat(file.path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  int fd = ::open(file.path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return -1;
+  files_[slot] = {fd, DosDevice::None};
+  return slot + FIRST_HANDLE;
 }
 
-int Machine::dos_create(std::string_view name) {
-  std::string path = names_.resolve(name);
-  if (path.empty()) return -1;
-  for (int h = 0; h < MAX_HANDLES; ++h) {
-    if (files_[h] >= 0) continue;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    files_[h] = fd;
-    return h + 5;
+int Machine::dos_create(const HostPath& file) {
+  if (file.path.empty()) return -1;
+  const int slot = free_handle_slot();
+  if (slot < 0) return -1;
+  if (file.device != DosDevice::None) {
+    files_[slot] = {-1, file.device};
+    return slot + FIRST_HANDLE;
   }
-  return -1;
+  int fd = ::open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  files_[slot] = {fd, DosDevice::None};
+  return slot + FIRST_HANDLE;
 }
 
-int Machine::dos_open_append(std::string_view name) {
-  std::string path = names_.resolve(name);
-  if (path.empty()) return -1;
-  for (int h = 0; h < MAX_HANDLES; ++h) {
-    if (files_[h] >= 0) continue;
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    files_[h] = fd;
-    return h + 5;
+int Machine::dos_open_append(const HostPath& file) {
+  if (file.path.empty()) return -1;
+  const int slot = free_handle_slot();
+  if (slot < 0) return -1;
+  if (file.device != DosDevice::None) {
+    files_[slot] = {-1, file.device};
+    return slot + FIRST_HANDLE;
   }
-  return -1;
+  int fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  files_[slot] = {fd, DosDevice::None};
+  return slot + FIRST_HANDLE;
 }
 
-namespace {
-int host_fd(const std::array<int, 20>& files, int handle) {
-  int h = handle - 5;
-  if (h < 0 || h >= int(files.size())) return -1;
-  return files[h];
+DosDevice Machine::dos_device(int handle) const {
+  const int h = handle - FIRST_HANDLE;
+  if (h < 0 || h >= MAX_HANDLES) return DosDevice::None;
+  return files_[h].device;
 }
-}  // namespace
+
+Machine::OpenFile* Machine::open_file(int handle) {
+  const int h = handle - FIRST_HANDLE;
+  if (h < 0 || h >= MAX_HANDLES || !files_[h].used()) return nullptr;
+  return &files_[h];
+}
 
 long Machine::dos_read(int handle, uint8_t* buffer, std::size_t count) {
-  int fd = host_fd(files_, handle);
-  if (fd < 0) return -1;
+  auto* f = open_file(handle);
+  if (!f) return -1;
+  switch (f->device) {
+    case DosDevice::Console:
+      return dos_console_read(buffer, count);
+    case DosDevice::None:
+      break;
+    default:
+      return 0;  // the null device, the printer and an empty serial port give nothing
+  }
   std::size_t done = 0;
   while (done < count) {
-    long n = retry_io([&] { return long(::read(fd, buffer + done, count - done)); });
+    long n = retry_io([&] { return long(::read(f->fd, buffer + done, count - done)); });
     if (n < 0) return done > 0 ? long(done) : -1;
     if (n == 0) break;
     done += std::size_t(n);
@@ -83,11 +109,24 @@ long Machine::dos_read(int handle, uint8_t* buffer, std::size_t count) {
 }
 
 long Machine::dos_write(int handle, const uint8_t* buffer, std::size_t count) {
-  int fd = host_fd(files_, handle);
-  if (fd < 0) return -1;
+  auto* f = open_file(handle);
+  if (!f) return -1;
+  switch (f->device) {
+    case DosDevice::Console:
+      for (std::size_t i = 0; i < count; ++i) dos_display_out(buffer[i]);
+      return long(count);
+    case DosDevice::Printer:
+      for (std::size_t i = 0; i < count; ++i) dos_printer_out(buffer[i]);
+      return long(count);
+    case DosDevice::Null:
+    case DosDevice::Serial:  // nothing is attached to the port: the bytes are gone
+      return long(count);
+    case DosDevice::None:
+      break;
+  }
   std::size_t done = 0;
   while (done < count) {
-    long n = retry_io([&] { return long(::write(fd, buffer + done, count - done)); });
+    long n = retry_io([&] { return long(::write(f->fd, buffer + done, count - done)); });
     if (n <= 0) return done > 0 ? long(done) : -1;
     done += std::size_t(n);
   }
@@ -95,23 +134,26 @@ long Machine::dos_write(int handle, const uint8_t* buffer, std::size_t count) {
 }
 
 long Machine::dos_seek(int handle, long offset, int whence) {
-  int fd = host_fd(files_, handle);
-  if (fd < 0) return -1;
+  auto* f = open_file(handle);
+  if (!f) return -1;
+  if (f->device != DosDevice::None) return 0;  // a device has no position
   int w = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
-  off_t pos = ::lseek(fd, offset, w);
+  off_t pos = ::lseek(f->fd, offset, w);
   return pos < 0 ? -1 : long(pos);
 }
 
 bool Machine::dos_truncate(int handle) {
-  int fd = host_fd(files_, handle);
-  if (fd < 0) return false;
-  off_t pos = ::lseek(fd, 0, SEEK_CUR);
-  return pos >= 0 && ::ftruncate(fd, pos) == 0;
+  auto* f = open_file(handle);
+  if (!f) return false;
+  if (f->device != DosDevice::None) return true;
+  off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
+  return pos >= 0 && ::ftruncate(f->fd, pos) == 0;
 }
 
 void Machine::dos_take_back(int handle, std::size_t count) {
-  const int fd = host_fd(files_, handle);
-  if (fd < 0) return;
+  const OpenFile* f = open_file(handle);
+  if (!f || f->fd < 0) return;  // what a device took cannot be taken back
+  const int fd = f->fd;
   const off_t end = ::lseek(fd, 0, SEEK_CUR);
   struct stat st {};
   if (end < off_t(count) || ::fstat(fd, &st) != 0 || st.st_size != end) return;
@@ -119,16 +161,17 @@ void Machine::dos_take_back(int handle, std::size_t count) {
 }
 
 bool Machine::dos_close(int handle) {
-  int fd = host_fd(files_, handle);
-  if (fd < 0) return false;
-  files_[handle - 5] = -1;
-  return ::close(fd) == 0;
+  auto* f = open_file(handle);
+  if (!f) return false;
+  const int fd = f->fd;
+  *f = {};
+  return fd < 0 || ::close(fd) == 0;
 }
 
-bool Machine::dos_exists(std::string_view name) {
-  std::string path = names_.resolve(name);
+bool Machine::dos_exists(const HostPath& file) {
+  if (file.device != DosDevice::None) return true;  // devices are in every directory
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return !file.path.empty() && ::stat(file.path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace qz

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
 
 namespace qz {
 namespace {
@@ -13,6 +12,10 @@ namespace {
 bool exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
 }
 
 // dir + "/" + name, without doubling a separator (built by appending, which also keeps
@@ -46,28 +49,161 @@ std::string match_component(const std::string& dir, const std::string& name) {
   return *std::min_element(candidates.begin(), candidates.end());
 }
 
+int drive_index(char letter) {
+  const int c = std::toupper(static_cast<unsigned char>(letter));
+  return c >= 'A' && c <= 'Z' ? c - 'A' : -1;
+}
+
+bool has_drive(std::string_view name) {
+  return name.size() >= 2 && name[1] == ':' && drive_index(name[0]) >= 0;
+}
+
+// The name up to its first zero byte: nothing after it can be part of a DOS name.
+std::string_view up_to_zero(std::string_view name) {
+  return name.substr(0, name.find('\0'));
+}
+
+// Calls `each` with every non-empty component of a name, in order.
+template <typename Each>
+void for_each_component(std::string_view name, Each each) {
+  std::size_t pos = 0;
+  while (pos < name.size()) {
+    std::size_t end = pos;
+    while (end < name.size() && !is_separator(name[end])) ++end;
+    if (end > pos) each(name.substr(pos, end - pos));
+    pos = end + 1;
+  }
+}
+
+// Walks a program's components below `base`: "." stays, ".." goes up but never above
+// `base`, and each other component is matched against the host directory it lies in.
+void walk_inside(const std::string& base, std::vector<std::string>& components,
+                 std::string_view name) {
+  for_each_component(name, [&](std::string_view c) {
+    if (c == ".") return;
+    if (c == "..") {
+      if (!components.empty()) components.pop_back();
+      return;
+    }
+    std::string dir = base;
+    for (const auto& done : components) dir = join(dir, done);
+    components.push_back(match_component(dir, std::string(c)));
+  });
+}
+
+std::string path_below(const std::string& base, const std::vector<std::string>& components) {
+  std::string path = base;
+  for (const auto& c : components) path = join(path, c);
+  if (path.empty()) path.assign(1, '.');
+  return path;
+}
+
 }  // namespace
 
 DosNames::DosNames() = default;
 
 void DosNames::map_drive(char letter, std::string directory) {
-  drives_[char(std::toupper(static_cast<unsigned char>(letter)))] = std::move(directory);
+  const int i = drive_index(letter);
+  if (i >= 0) drives_[i] = std::move(directory);
 }
 
 std::string DosNames::drive_directory(char letter) const {
-  auto it = drives_.find(char(std::toupper(static_cast<unsigned char>(letter))));
-  return it == drives_.end() ? std::string() : it->second;  // "" = the working directory
+  const int i = drive_index(letter);
+  return i < 0 ? std::string() : drives_[i];
 }
 
-std::string DosNames::resolve(std::string_view name) const {
+bool DosNames::set_current_drive(char letter) {
+  if (drive_index(letter) < 0) return false;
+  current_drive_ = char(std::toupper(static_cast<unsigned char>(letter)));
+  return true;
+}
+
+DosLocation DosNames::current_directory(char drive) const {
+  const int i = drive_index(drive);
+  if (i < 0) return {current_drive_, current_[current_drive_ - 'A']};
+  return {char('A' + i), current_[i]};
+}
+
+DosLocation DosNames::locate(std::string_view name) const {
+  name = up_to_zero(name);
+  DosLocation where;
+  where.drive = current_drive_;
+  if (has_drive(name)) {
+    where.drive = char(std::toupper(static_cast<unsigned char>(name[0])));
+    name.remove_prefix(2);
+  }
+  if (name.empty() || !is_separator(name[0])) where.components = current_[where.drive - 'A'];
+  walk_inside(drive_directory(where.drive), where.components, name);
+  return where;
+}
+
+std::string DosNames::host_path(const DosLocation& where) const {
+  return path_below(drive_directory(where.drive), where.components);
+}
+
+std::string DosNames::dos_form(const DosLocation& where) {
+  std::string out{where.drive, ':'};
+  if (where.components.empty()) out += '\\';
+  for (const auto& c : where.components) {
+    out += '\\';
+    for (char ch : c) out += char(std::toupper(static_cast<unsigned char>(ch)));
+  }
+  return out;
+}
+
+DosDevice DosNames::device_of(std::string_view name) {
+  name = up_to_zero(name);
+  if (!name.empty() && name.back() == ':') name.remove_suffix(1);
+  const std::size_t last = name.find_last_of("/\\:");
+  if (last != std::string_view::npos) name.remove_prefix(last + 1);
+  name = name.substr(0, name.find('.'));
+  struct Known {
+    const char* name;
+    DosDevice device;
+  };
+  static constexpr Known DEVICES[] = {
+      {"con", DosDevice::Console},  {"nul", DosDevice::Null},   {"prn", DosDevice::Printer},
+      {"lpt1", DosDevice::Printer}, {"aux", DosDevice::Serial}, {"com1", DosDevice::Serial},
+  };
+  for (const Known& d : DEVICES) {
+    if (same_ignoring_case(name, d.name)) return d.device;
+  }
+  return DosDevice::None;
+}
+
+bool DosNames::change_directory(std::string_view name) {
+  DosLocation where = locate(name);
+  struct stat st {};
+  if (::stat(host_path(where).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  current_[where.drive - 'A'] = std::move(where.components);
+  return true;
+}
+
+HostPath DosNames::resolve(std::string_view name, NameOwner owner) const {
+  name = up_to_zero(name);
   if (name.empty()) return {};
+  if (owner == NameOwner::User) return {resolve_user(name)};
+  if (DosDevice d = device_of(name); d != DosDevice::None) return {std::string(name), d};
+  return {host_path(locate(name))};
+}
+
+HostPath DosNames::resolve_in(std::string_view user_directory, std::string_view name) const {
+  name = up_to_zero(name);
+  if (name.empty()) return {};
+  if (DosDevice d = device_of(name); d != DosDevice::None) return {std::string(name), d};
+  const std::string base = resolve_user(user_directory.empty() ? "\\" : user_directory);
+  std::vector<std::string> components;
+  walk_inside(base, components, name);
+  return {path_below(base, components)};
+}
+
+// The user's names keep the host's meaning of every component, ".." included.
+std::string DosNames::resolve_user(std::string_view name) const {
   std::string base;
-  bool has_drive =
-      name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
-  if (has_drive) {
+  if (has_drive(name)) {
     base = drive_directory(name[0]);
     name.remove_prefix(2);
-  } else if (name[0] == '/' || name[0] == '\\') {
+  } else if (!name.empty() && is_separator(name[0])) {
     // A rooted name without a drive: a host absolute path when its first directory exists
     // on the host (so "/home/me/lesson" works), else the root of the default drive.
     auto rest = name.substr(1);
@@ -80,19 +216,23 @@ std::string DosNames::resolve(std::string_view name) const {
   } else {
     base = drive_directory('C');
   }
-
   std::string path = base;
-  std::size_t pos = 0;
-  while (pos <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", pos);
-    if (end == std::string_view::npos) end = name.size();
-    std::string component(name.substr(pos, end - pos));
-    pos = end + 1;
-    if (component.empty()) continue;
-    path = join(path, match_component(path, component));
-  }
+  for_each_component(
+      name, [&](std::string_view c) { path = join(path, match_component(path, std::string(c))); });
   if (path.empty()) path.assign(1, '.');
   return path;
+}
+
+std::string dos_directory_part(std::string_view name) {
+  const std::size_t last = name.find_last_of("/\\");
+  if (last != std::string_view::npos) return std::string(name.substr(0, last + 1));
+  if (has_drive(name)) return std::string(name.substr(0, 2));
+  return {};
+}
+
+std::string_view dos_last_component(std::string_view name) {
+  const std::size_t last = name.find_last_of("/\\:");
+  return last == std::string_view::npos ? name : name.substr(last + 1);
 }
 
 }  // namespace qz

@@ -20,7 +20,7 @@ void Machine::dos_printer_out(uint8_t c) {
 void Machine::dos_printer_flush() {
   if (printer_line_.empty()) return;
   if (printer_fd_ < 0 && !printer_failed_) {
-    printer_fd_ = ::open(names_.resolve(printer_path_).c_str(),
+    printer_fd_ = ::open(names_.resolve(printer_path_, NameOwner::User).path.c_str(),
                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   }
   bool written = false;

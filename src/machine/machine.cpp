@@ -15,7 +15,6 @@ Machine::Machine(ClockMode clock_mode)
     : clock_(clock_mode),
       heap_(ds::HEAP_START, ds::HEAP_END, 2),
       blocks_(ARENA_START, ARENA_END, 1) {
-  files_.fill(-1);
   // The ROM: the 8x8 glyphs of codes 0-127 and the machine-model byte.
   for (int code = 0; code < 128; ++code) {
     memory_.load_rom(uint16_t(ROM_GLYPH_OFFSET + code * 8), fonts::GLYPHS_8[code]);
@@ -27,8 +26,8 @@ Machine::Machine(ClockMode clock_mode)
 }
 
 Machine::~Machine() {
-  for (int fd : files_) {
-    if (fd >= 0) ::close(fd);
+  for (const OpenFile& f : files_) {
+    if (f.fd >= 0) ::close(f.fd);
   }
   dos_printer_flush();
   if (printer_fd_ >= 0) ::close(printer_fd_);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/clock.h"
 #include "machine/dos_names.h"
@@ -68,6 +69,25 @@ struct CursorInfo {
 struct DosDate {
   uint16_t year;
   uint8_t month, day, weekday;
+};
+
+// DOS's error codes for the file services that report one.
+enum class DosError : uint8_t {
+  None = 0,
+  FileNotFound = 2,
+  PathNotFound = 3,
+  AccessDenied = 5,
+  CurrentDirectory = 16,
+  NotSameDevice = 17,
+};
+
+// One directory entry as the find services give it.
+struct DosDirEntry {
+  std::string name;  // as the host spells it
+  bool directory = false;
+  uint32_t size = 0;  // bytes; larger files show 4 GiB - 1
+  uint16_t year = 1980;
+  uint8_t month = 1, day = 1, hour = 0, minute = 0;
 };
 
 class Machine {
@@ -202,12 +222,17 @@ class Machine {
   // A key waits: DOS's break check on it; true unless it ends the run.
   bool dos_break_check();
 
-  // Files: handles are small numbers; -1 on failure.
-  int dos_open(std::string_view name, int access);  // access 0 read, 1 write, 2 both
-  int dos_create(std::string_view name);
+  // Files: handles are small numbers; -1 on failure. A name given as text is the program's
+  // (it stays inside the drives, DosNames); a HostPath was resolved by the caller (the
+  // user's names). The names CON, NUL, PRN, LPT1, AUX and COM1 open DOS's devices.
+  int dos_open(std::string_view name, int access) { return dos_open(names_.resolve(name), access); }
+  int dos_open(const HostPath& file, int access);  // access 0 read, 1 write, 2 both
+  int dos_create(std::string_view name) { return dos_create(names_.resolve(name)); }
+  int dos_create(const HostPath& file);
   // Opens for appending, creating the file when it is missing: every write goes to the
   // file's end, whoever else appends to it.
-  int dos_open_append(std::string_view name);
+  int dos_open_append(std::string_view name) { return dos_open_append(names_.resolve(name)); }
+  int dos_open_append(const HostPath& file);
   long dos_read(int handle, uint8_t* buffer, std::size_t count);
   long dos_write(int handle, const uint8_t* buffer, std::size_t count);
   long dos_seek(int handle, long offset, int whence);  // 0 start, 1 current, 2 end
@@ -217,7 +242,46 @@ class Machine {
   // Removes the last `count` bytes this handle appended, unless someone else has appended
   // after them since.
   void dos_take_back(int handle, std::size_t count);
-  bool dos_exists(std::string_view name);
+  bool dos_exists(std::string_view name) { return dos_exists(names_.resolve(name)); }
+  bool dos_exists(const HostPath& file);
+  // The device an open handle stands for (None for a file or a closed handle).
+  DosDevice dos_device(int handle) const;
+
+  // Directories (39h-3Bh, 41h, 4Eh/4Fh, 56h, 36h), all for the program's names.
+  DosError dos_make_directory(std::string_view name);
+  DosError dos_remove_directory(std::string_view name);
+  DosError dos_change_directory(std::string_view name);
+  DosError dos_delete(std::string_view name);
+  // `to` is a whole name; both must lie on one drive.
+  DosError dos_rename(std::string_view from, std::string_view to);
+  // The entries of a directory that match the wildcard pattern in the last component of
+  // `pattern` (sorted without regard to case; the host's hidden dot files are left out);
+  // nullopt when the directory does not exist.
+  std::optional<std::vector<DosDirEntry>> dos_find(std::string_view pattern);
+  // Size and time of an existing file or directory.
+  std::optional<DosDirEntry> dos_file_info(std::string_view name);
+  // Both names are one existing file.
+  bool dos_same_file(std::string_view a, std::string_view b);
+  uint64_t dos_free_space(char drive);
+
+  // Console output (02h): a character on the screen at the cursor through the BIOS
+  // teletype, a tab as blanks to the next multiple of 8 columns.
+  void dos_display_out(uint8_t c);
+  // Console input of one line (0Ah style, as a read from CON gives it): keys echoed up to
+  // Enter or `count` bytes, Enter stored as CR LF; backspace takes back a character; Ctrl-Z
+  // (the end of input) ends the line and is stored.
+  long dos_console_read(uint8_t* buffer, std::size_t count);
+
+  // The command interpreter (4Bh of COMMAND /C): runs one command line. Its own commands
+  // work on the drives; with the host shell allowed, any other command goes to /bin/sh.
+  void dos_run_command(std::string_view command);
+  void set_host_shell(bool allowed) { host_shell_ = allowed; }
+  bool host_shell() const { return host_shell_; }
+  // Runs a command through /bin/sh -c, its output typed onto the screen as it comes, and
+  // waits for it (Ctrl-C typed meanwhile ends the command; a stop asked for ends the
+  // command and then the run).
+  void run_host_shell(std::string_view command);
+
   void set_printer_path(std::string path) { printer_path_ = std::move(path); }
 
   // --- I/O ports ----------------------------------------------------------------------
@@ -263,7 +327,17 @@ class Machine {
   std::array<uint8_t, 0x400> ports_{};
   Speaker speaker_;
   static constexpr int MAX_HANDLES = 20;
-  std::array<int, MAX_HANDLES> files_{};
+  struct OpenFile {
+    int fd = -1;
+    DosDevice device = DosDevice::None;
+    bool used() const { return fd >= 0 || device != DosDevice::None; }
+  };
+  std::array<OpenFile, MAX_HANDLES> files_{};
+  // The open file of a handle, or nullptr.
+  OpenFile* open_file(int handle);
+  // A free slot for a new handle, or -1.
+  int free_handle_slot() const;
+  bool host_shell_ = false;
   std::string printer_path_ = "printer.txt";
   int printer_fd_ = -1;
   std::string printer_line_;     // printer output not sent yet

@@ -12,6 +12,7 @@
 #include "program/line_fetch.h"
 #include "runtime/decoded_forms.h"
 #include "runtime/expr_state.h"
+#include "runtime/file_state.h"
 #include "runtime/flow_state.h"
 #include "runtime/graphics_font.h"
 #include "runtime/graphics_state.h"
@@ -102,8 +103,8 @@ struct Interpreter : LineState {
   bool condition = false;
   bool error = false;
   bool match = false;
-  Modifiers mods;  // the modifier letters of the current line
-  char direction = 'i';
+  Modifiers mods;      // the modifier letters of the current line
+  char direction = 0;  // F:'s direction letter, 'i' or 'o' once an i or o modifier set it
   bool no_patch = false;
   std::optional<uint16_t> reported_line;
 
@@ -114,6 +115,7 @@ struct Interpreter : LineState {
   ScreenState screen;
   ExprState expr;          // variable store cursors, operand stack, random seed
   GraphicsState graphics;  // the pen and sprites of G:
+  FileState files;         // the data file and memory buffer of F:
   GraphicsFont font;       // the graphics font of N s:, drawn while font_offset is not 0
   // Data-segment offsets of the 256-byte key translation table (made by the first N x:) and
   // of the 1024-byte glyph table of the codes 128 to 255 (made by the first N:); 0 until then.

@@ -113,7 +113,7 @@ void start_and_run(Machine& m, const std::vector<std::string>& args, const Start
     std::string name = options.plain ? args[0] : args[0] + ".QZX";
     set_answer_text(in, name);
     LoadMode mode = options.plain ? LoadMode::Plain : LoadMode::Unscramble;
-    length = load_program(m, in.main_segment, name, mode, in.max_program_length);
+    length = load_program(m, in.main_segment, name, mode, in.max_program_length, NameOwner::User);
     if (length == 0) {
       m.dos_console_out("Not found\n");
       m.dos_exit();

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "machine/dos_wildcards.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -18,41 +20,107 @@ class DosNamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() / ("qz-names-" + std::to_string(::getpid()));
-    fs::create_directories(root / "Lessons" / "Unit1");
-    std::ofstream(root / "Lessons" / "Unit1" / "Lesson.Qzx") << "x";
-    std::ofstream(root / "data.txt") << "y";
-    names.map_drive('d', root.string());
+    drive = root / "drive";
+    fs::create_directories(drive / "Lessons" / "Unit1");
+    std::ofstream(drive / "Lessons" / "Unit1" / "Lesson.Qzx") << "x";
+    std::ofstream(drive / "data.txt") << "y";
+    std::ofstream(root / "outside.txt") << "z";
+    names.map_drive('d', drive.string());
   }
   void TearDown() override { fs::remove_all(root); }
-  fs::path root;
+  std::string in_drive(const fs::path& p) const { return (drive / p).string(); }
+  fs::path root, drive;
   DosNames names;
 };
 
-TEST_F(DosNamesTest, ComponentsMatchWithoutRegardToCase) {
-  const std::string want = (root / "Lessons" / "Unit1" / "Lesson.Qzx").string();
-  for (const char* name : {"D:\\LESSONS\\UNIT1\\LESSON.QZX", "d:/lessons/unit1/lesson.qzx",
-                           "D:LESSONS/Unit1\\Lesson.Qzx", "D:\\lessons\\\\unit1\\LESSON.qzx"}) {
-    EXPECT_EQ(names.resolve(name), want) << name;
+TEST_F(DosNamesTest, ProgramNamesStayInsideTheirDrive) {
+  struct Case {
+    const char* name;
+    const char* want;  // below the drive's directory
+  };
+  const Case cases[] = {
+      {"D:\\LESSONS\\UNIT1\\LESSON.QZX", "Lessons/Unit1/Lesson.Qzx"},
+      {"d:/lessons/unit1/lesson.qzx", "Lessons/Unit1/Lesson.Qzx"},
+      {"D:LESSONS/Unit1\\Lesson.Qzx", "Lessons/Unit1/Lesson.Qzx"},
+      {"D:\\lessons\\\\unit1\\.\\LESSON.qzx", "Lessons/Unit1/Lesson.Qzx"},
+      {"D:\\LESSONS\\New.Dat", "Lessons/New.Dat"},  // a new name keeps its spelling
+      {"D:DATA.TXT", "data.txt"},
+      // ".." goes up, but never above the drive's directory.
+      {"D:\\LESSONS\\UNIT1\\..\\..\\DATA.TXT", "data.txt"},
+      {"D:\\..\\..\\OUTSIDE.TXT", "OUTSIDE.TXT"},
+      {"D:..\\outside.txt", "outside.txt"},
+      {"D:\\LESSONS\\..\\..\\..\\x", "x"},
+      // A host path given by the program is a name inside the drive.
+      {"D:/tmp/x/.bashrc", "tmp/x/.bashrc"},
+      {"D:\\", "."},
+  };
+  for (const Case& c : cases) {
+    const std::string want = std::string(c.want) == "." ? drive.string() : in_drive(c.want);
+    EXPECT_EQ(names.resolve(c.name).path, want) << c.name;
   }
 }
 
-TEST_F(DosNamesTest, NewNamesKeepTheirSpellingInExistingDirectories) {
-  EXPECT_EQ(names.resolve("D:\\LESSONS\\New.Dat"), (root / "Lessons" / "New.Dat").string());
-  EXPECT_EQ(names.resolve("D:DATA.TXT"), (root / "data.txt").string());
+TEST_F(DosNamesTest, NamesWithoutADriveUseTheCurrentDriveAndDirectory) {
+  ASSERT_TRUE(names.set_current_drive('d'));
+  EXPECT_EQ(names.resolve("\\..\\data.txt").path, in_drive("data.txt"));
+  ASSERT_TRUE(names.change_directory("lessons\\unit1"));
+  EXPECT_EQ(names.resolve("lesson.qzx").path, in_drive("Lessons/Unit1/Lesson.Qzx"));
+  EXPECT_EQ(names.resolve("..\\..\\..\\data.txt").path, in_drive("data.txt"));
+  EXPECT_EQ(names.resolve("\\data.txt").path, in_drive("data.txt"));
+  EXPECT_EQ(DosNames::dos_form(names.current_directory('D')), "D:\\LESSONS\\UNIT1");
+  EXPECT_FALSE(names.change_directory("\\nowhere"));
+  EXPECT_FALSE(names.change_directory("\\data.txt"));  // a file is no directory
+  EXPECT_EQ(DosNames::dos_form(names.current_directory('D')), "D:\\LESSONS\\UNIT1");
+  ASSERT_TRUE(names.change_directory("\\..\\.."));
+  EXPECT_EQ(DosNames::dos_form(names.current_directory('D')), "D:\\");
 }
 
 TEST_F(DosNamesTest, UnmappedDrivesAndPlainNamesUseTheWorkingDirectory) {
-  EXPECT_EQ(names.resolve("C:FOO.QZX"), "FOO.QZX");
-  EXPECT_EQ(names.resolve("foo\\bar.qzx"), "foo/bar.qzx");
-  EXPECT_EQ(names.resolve(""), "");
-  // A rooted name whose first directory exists on the host is a host path.
-  EXPECT_EQ(names.resolve((root / "DATA.TXT").string()), (root / "data.txt").string());
-  EXPECT_EQ(names.resolve("\\nosuchdir\\x"), "nosuchdir/x");
+  EXPECT_EQ(names.resolve("C:FOO.QZX").path, "FOO.QZX");
+  EXPECT_EQ(names.resolve("foo\\bar.qzx").path, "foo/bar.qzx");
+  EXPECT_EQ(names.resolve("").path, "");
+  EXPECT_EQ(names.resolve("\\nosuchdir\\x").path, "nosuchdir/x");
+  EXPECT_EQ(names.resolve("..\\..\\x").path, "x");
+}
+
+TEST_F(DosNamesTest, TheUsersNamesMayNameAnyHostPath) {
+  const auto user = [&](std::string_view n) { return names.resolve(n, NameOwner::User).path; };
+  EXPECT_EQ(user((drive / "DATA.TXT").string()), in_drive("data.txt"));
+  EXPECT_EQ(user("D:\\..\\outside.txt"), in_drive("../outside.txt"));
+  EXPECT_TRUE(fs::exists(user("D:\\..\\outside.txt")));
+  // A program's name found in a user's directory stays inside that directory.
+  const std::string dir = (drive / "Lessons").string();
+  EXPECT_EQ(names.resolve_in(dir, "UNIT1\\LESSON.QZX").path, in_drive("Lessons/Unit1/Lesson.Qzx"));
+  EXPECT_EQ(names.resolve_in(dir, "..\\..\\outside.txt").path, in_drive("Lessons/outside.txt"));
+}
+
+TEST_F(DosNamesTest, DeviceNamesStandForDevicesInEveryDirectory) {
+  struct Case {
+    const char* name;
+    DosDevice device;
+  };
+  const Case cases[] = {
+      {"CON", DosDevice::Console},
+      {"con:", DosDevice::Console},
+      {"D:\\LESSONS\\NUL", DosDevice::Null},
+      {"nul.dat", DosDevice::Null},
+      {"PRN", DosDevice::Printer},
+      {"lpt1", DosDevice::Printer},
+      {"AUX", DosDevice::Serial},
+      {"COM1:", DosDevice::Serial},
+      {"CONSOLE", DosDevice::None},
+      {"COM2", DosDevice::None},
+      {"NULL", DosDevice::None},
+      {"D:\\CON\\X", DosDevice::None},
+  };
+  for (const Case& c : cases) EXPECT_EQ(names.resolve(c.name).device, c.device) << c.name;
+  // The user's names are host paths, whatever they are called.
+  EXPECT_EQ(names.resolve("CON", NameOwner::User).device, DosDevice::None);
 }
 
 TEST_F(DosNamesTest, FileServicesGoThroughTheNames) {
   Machine m;
-  m.names().map_drive('D', root.string());
+  m.names().map_drive('D', drive.string());
   EXPECT_TRUE(m.dos_exists("D:\\LESSONS\\UNIT1\\LESSON.QZX"));
   EXPECT_FALSE(m.dos_exists("D:\\LESSONS"));  // a directory is not a file
   int h = m.dos_create("D:\\OUT.DAT");
@@ -65,12 +133,69 @@ TEST_F(DosNamesTest, FileServicesGoThroughTheNames) {
   EXPECT_EQ(back[0], 2);
   EXPECT_TRUE(m.dos_close(h));
   EXPECT_FALSE(m.dos_close(h));
-  EXPECT_TRUE(fs::exists(root / "OUT.DAT"));
+  EXPECT_TRUE(fs::exists(drive / "OUT.DAT"));
   h = m.dos_open("d:\\out.dat", 0);
   ASSERT_GE(h, 0);
   EXPECT_EQ(m.dos_seek(h, 0, 2), 5);
   m.dos_close(h);
   EXPECT_EQ(m.dos_open("D:\\MISSING.DAT", 0), -1);
+  // Outside the drive nothing is reached: the name is looked for inside it.
+  EXPECT_FALSE(m.dos_exists("D:\\..\\OUTSIDE.TXT"));
+  h = m.dos_create("D:\\..\\..\\OUTSIDE.TXT");
+  ASSERT_GE(h, 0);
+  m.dos_close(h);
+  EXPECT_TRUE(fs::exists(drive / "OUTSIDE.TXT"));
+  std::ifstream outside(root / "outside.txt");
+  std::string text;
+  outside >> text;
+  EXPECT_EQ(text, "z");
+}
+
+TEST_F(DosNamesTest, DevicesReadAndWriteAsDosDoes) {
+  {
+    Machine m;
+    m.set_printer_path((root / "printer.txt").string());
+    const uint8_t bytes[] = {'h', 'i'};
+    uint8_t back[4] = {9, 9, 9, 9};
+    for (const char* name : {"NUL", "AUX", "COM1:", "PRN", "LPT1"}) {
+      EXPECT_TRUE(m.dos_exists(name)) << name;
+      const int h = m.dos_open(name, 2);
+      ASSERT_GE(h, 0) << name;
+      EXPECT_EQ(m.dos_write(h, bytes, 2), 2) << name;
+      EXPECT_EQ(m.dos_read(h, back, 4), 0) << name;  // nothing comes from them
+      EXPECT_EQ(m.dos_seek(h, 10, 0), 0) << name;
+      EXPECT_TRUE(m.dos_close(h));
+    }
+    EXPECT_FALSE(fs::exists("NUL"));
+    EXPECT_FALSE(fs::exists("AUX"));
+  }
+  std::ifstream printer(root / "printer.txt");
+  std::string text;
+  printer >> text;
+  EXPECT_EQ(text, "hihi");  // PRN and LPT1 are the printer
+}
+
+TEST(DosWildcards, MatchAsDosDoes) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.*", "data.txt", true},       {"*.*", "README", true},       {"*", "data.txt", true},
+      {"*.TXT", "data.txt", true},     {"*.TXT", "data.dat", false},  {"D?TA.*", "data.txt", true},
+      {"DATA?.TXT", "data.txt", true}, {"D?.TXT", "data.txt", false}, {"README", "readme", true},
+      {"README", "readme.txt", false}, {"A*Z.*", "abcz.q", true},     {"A*Z.*", "abcy.q", false},
+      {"*.", "readme", true},          {"*.", "a.b", false},          {"?", "", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  }
+  EXPECT_EQ(dos_wildcard_apply("*.BAK", "data.txt"), "data.BAK");
+  EXPECT_EQ(dos_wildcard_apply("X?.*", "data.txt"), "Xa.txt");
+  EXPECT_EQ(dos_wildcard_apply("new", "data.txt"), "new");
+  // A long run of stars still takes little time.
+  EXPECT_FALSE(dos_wildcard_match(std::string(60, '*') + "x.y", std::string(200, 'a') + ".y"));
 }
 
 }  // namespace

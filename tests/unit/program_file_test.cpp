@@ -16,6 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The user's name of a host file.
+HostPath host(Machine& m, const fs::path& p) {
+  return m.names().resolve(p.string(), NameOwner::User);
+}
+
 // Fetches every line of `text` and gives them as strings.
 std::vector<std::string> lines_of(std::string_view text) {
   test::Rig rig(text);
@@ -81,6 +86,7 @@ class ProgramFiles : public ::testing::Test {
     ::unsetenv("QZTESTPATH");
   }
   void write(const fs::path& p, std::vector<uint8_t> bytes) {
+    fs::create_directories(p.parent_path());
     std::ofstream f(p, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
@@ -94,17 +100,17 @@ TEST_F(ProgramFiles, LoadUnscramblesWhatTheWriterScrambled) {
     std::vector<uint8_t> bytes(plain.begin(), plain.end());
     scramble_text(bytes);
     write(dir / "p.qzx", bytes);
-    ASSERT_EQ(load_program_file(m, seg, (dir / "P.QZX").string(), LoadMode::Unscramble, 255),
+    ASSERT_EQ(load_program_file(m, seg, host(m, dir / "P.QZX"), LoadMode::Unscramble, 255),
               plain.size());
     EXPECT_EQ(
         std::string(reinterpret_cast<const char*>(m.memory().data() + seg * 16), plain.size()),
         plain);
   }
   write(dir / "empty.qzx", {});
-  EXPECT_EQ(load_program_file(m, seg, (dir / "empty.qzx").string(), LoadMode::Plain, 255), 0u);
-  EXPECT_EQ(load_program_file(m, seg, (dir / "none.qzx").string(), LoadMode::Plain, 255), 0u);
+  EXPECT_EQ(load_program_file(m, seg, host(m, dir / "empty.qzx"), LoadMode::Plain, 255), 0u);
+  EXPECT_EQ(load_program_file(m, seg, host(m, dir / "none.qzx"), LoadMode::Plain, 255), 0u);
   write(dir / "big.qzl", std::vector<uint8_t>(300, 'x'));
-  EXPECT_EQ(load_program_file(m, seg, (dir / "big.qzl").string(), LoadMode::Plain, 255), 255u);
+  EXPECT_EQ(load_program_file(m, seg, host(m, dir / "big.qzl"), LoadMode::Plain, 255), 255u);
 }
 
 TEST_F(ProgramFiles, SearchPathTriesEachEntry) {
@@ -112,12 +118,30 @@ TEST_F(ProgramFiles, SearchPathTriesEachEntry) {
   m.names().map_drive('Q', dir.string());
   write(dir / "b" / "LESSON.QZX", {'x'});
   ::setenv("QZTESTPATH", "Q:\\A;Q:\\B", 1);
-  EXPECT_EQ(search_path(m, "LESSON.QZX", "QZTESTPATH"), "Q:\\B\\LESSON.QZX");
+  EXPECT_EQ(search_path(m, "LESSON.QZX", "QZTESTPATH").name, "Q:\\B\\LESSON.QZX");
   ::setenv("QZTESTPATH", "Q:\\A;;Q:\\B\\", 1);  // empty entry, trailing backslash
-  EXPECT_EQ(search_path(m, "LESSON.QZX", "QZTESTPATH"), "Q:\\B\\LESSON.QZX");
-  EXPECT_EQ(search_path(m, "OTHER.QZX", "QZTESTPATH"), "OTHER.QZX");
+  EXPECT_EQ(search_path(m, "LESSON.QZX", "QZTESTPATH").name, "Q:\\B\\LESSON.QZX");
+  EXPECT_EQ(search_path(m, "OTHER.QZX", "QZTESTPATH").name, "OTHER.QZX");
   ::unsetenv("QZTESTPATH");
-  EXPECT_EQ(search_path(m, "LESSON.QZX", "QZTESTPATH"), "LESSON.QZX");
+  EXPECT_EQ(search_path(m, "LESSON.QZX", "QZTESTPATH").name, "LESSON.QZX");
+}
+
+TEST_F(ProgramFiles, AProgramsNameStaysInsideThePathEntry) {
+  Machine m;
+  write(dir / "b" / "c" / "MODULE.QZX", {'x'});
+  write(dir / "SECRET.QZX", {'s'});
+  ::setenv("QZTESTPATH", (dir / "b" / "c").string().c_str(), 1);  // a host path: the user's
+  EXPECT_EQ(search_path(m, "MODULE.QZX", "QZTESTPATH").file.path,
+            (dir / "b" / "c" / "MODULE.QZX").string());
+  // The program's ".." stops at the entry's directory.
+  EXPECT_EQ(search_path(m, "..\\..\\SECRET.QZX", "QZTESTPATH").name, "..\\..\\SECRET.QZX");
+  EXPECT_FALSE(m.dos_exists(search_path(m, "..\\..\\SECRET.QZX", "QZTESTPATH").file));
+  // The user's own name (the program named on the command line) may climb.
+  EXPECT_TRUE(
+      m.dos_exists(search_path(m, "..\\..\\SECRET.QZX", "QZTESTPATH", NameOwner::User).file));
+  // A device is no program file.
+  EXPECT_EQ(program_file_size(m, "CON"), -1);
+  ::unsetenv("QZTESTPATH");
 }
 
 }  // namespace
