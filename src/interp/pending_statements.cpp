@@ -5,7 +5,6 @@
 namespace qz {
 
 void file_statement(Interpreter&) {}
-void graphics_statement(Interpreter&) {}
 void charset_statement(Interpreter&) {}
 
 }  // namespace qz

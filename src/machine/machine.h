@@ -98,6 +98,8 @@ class Machine {
   uint16_t dos_alloc_block(uint32_t paragraphs) { return uint16_t(blocks_.allocate(paragraphs)); }
   bool dos_free_block(uint16_t segment) { return blocks_.release(segment); }
   uint32_t dos_largest_block() const { return blocks_.largest_free(); }
+  // Paragraphs of the block at `segment`, 0 when no block starts there.
+  uint32_t dos_block_paragraphs(uint16_t segment) const { return blocks_.block_size(segment); }
 
   // --- BIOS video (10h), text modes; graphics modes keep a character shadow -----------
   void video_set_mode(uint8_t mode);

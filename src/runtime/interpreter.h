@@ -113,6 +113,7 @@ struct Interpreter : LineState {
   ScreenState screen;
   ExprState expr;          // variable store cursors, operand stack, random seed
   GraphicsState graphics;  // the pen and sprites of G:
+  ScreenStash stash;       // the screen kept by G x s:
   std::optional<std::array<uint8_t, 256>> key_table;  // key translation, once N:x made it
 
   // --- the data segment's fixed buffers -----------------------------------------------

@@ -1,0 +1,121 @@
+// Flood fill by runs along the rows with an explicit work list, so that no region, however
+// it is shaped, can use up the stack. Each run of the region's colour is found, filled
+// and its neighbours above and below are searched for further runs; a dot is written only
+// while it still has the region's colour, so every dot of the region is written once.
+#include "graphics/flood_fill.h"
+
+#include <vector>
+
+#include "graphics/pixel_rows.h"
+#include "graphics/video_primitives.h"
+#include "runtime/interpreter.h"
+
+namespace qz {
+namespace {
+
+// The dots through the BIOS services, one at a time: every mode the BIOS draws.
+class DotSurface {
+ public:
+  DotSurface(Machine& m, uint8_t target, int16_t colour)
+      : m_(m), target_(target), colour_(colour) {}
+  int find_other(int y, int from, int to) const {
+    while (from < to && read(from, y) == target_) ++from;
+    return from;
+  }
+  int find_target(int y, int from, int to) const {
+    while (from < to && read(from, y) != target_) ++from;
+    return from;
+  }
+  int run_start(int y, int x) const {
+    while (x > 0 && read(x - 1, y) == target_) --x;
+    return x;
+  }
+  void fill(int y, int from, int to) {
+    for (int x = from; x < to; ++x) write_dot(m_, int16_t(x), int16_t(y), colour_, 1, 0);
+  }
+
+ private:
+  uint8_t read(int x, int y) const { return read_dot(m_, int16_t(x), int16_t(y)); }
+  Machine& m_;
+  uint8_t target_;
+  int16_t colour_;
+};
+
+// The dots of a mode with packed pixels, read and written in memory: each dot of the
+// region becomes `value`, the colour the BIOS gave the first dot of the fill.
+class PackedSurface {
+ public:
+  PackedSurface(Machine& m, const PixelLayout& layout, uint8_t target, uint8_t value)
+      : m_(m), layout_(layout), target_(target), value_(value) {}
+  int find_other(int y, int from, int to) const { return row(y).find_other(from, to, target_); }
+  int find_target(int y, int from, int to) const { return row(y).find_colour(from, to, target_); }
+  int run_start(int y, int x) const { return row(y).run_start(x, target_); }
+  void fill(int y, int from, int to) { row(y).fill(from, to, value_); }
+
+ private:
+  PixelRow row(int y) const { return PixelRow(m_, layout_, y); }
+  Machine& m_;
+  const PixelLayout& layout_;
+  uint8_t target_, value_;
+};
+
+struct Seed {
+  int x, y;
+};
+
+// Fills the region around (x, y), whose own dot has been written already.
+template <class Surface>
+void fill_region(Surface& s, int width, int height, int x, int y) {
+  std::vector<Seed> seeds;
+  // Each run of the region's colour within [from, to) of row y becomes a seed.
+  const auto look = [&](int row, int from, int to) {
+    if (row < 0 || row >= height) return;
+    for (int at = s.find_target(row, from, to); at < to;
+         at = s.find_target(row, s.find_other(row, at, to), to)) {
+      seeds.push_back({at, row});
+    }
+  };
+  int left = s.run_start(y, x);
+  int right = s.find_other(y, x + 1, width);
+  s.fill(y, left, x);
+  s.fill(y, x + 1, right);
+  look(y - 1, left, right);
+  look(y + 1, left, right);
+  while (!seeds.empty()) {
+    const Seed p = seeds.back();
+    seeds.pop_back();
+    if (s.find_other(p.y, p.x, p.x + 1) == p.x) continue;  // filled since it was found
+    left = s.run_start(p.y, p.x);
+    right = s.find_other(p.y, p.x, width);
+    s.fill(p.y, left, right);
+    look(p.y - 1, left, right);
+    look(p.y + 1, left, right);
+  }
+}
+
+}  // namespace
+
+void flood_fill(Interpreter& in, int16_t x, int16_t y, int16_t colour) {
+  Machine& m = in.m;
+  const int width = in.screen.screen_width_px, height = in.screen.screen_height_px;
+  const uint8_t target = read_dot(m, x, y);
+  in.graphics.fill_target = target;
+  if (colour == target) return;
+  if (x < 0 || x >= width || y < 0 || y >= height) return;
+  // What the display makes of the colour decides the fill: a colour it stores as the
+  // region's own (a colour above what the mode holds, or an XOR of nothing) changes no dot,
+  // and the fill ends here instead of finding the same dots again and again.
+  write_dot(m, x, y, colour, 1, 0);
+  const uint8_t value = read_dot(m, x, y);
+  if (value == target) return;
+  const std::optional<PixelLayout> layout = pixel_layout(m);
+  if (layout && layout->width == width && layout->height == height) {
+    PackedSurface surface(m, *layout, target, value);
+    fill_region(surface, width, height, x, y);
+  } else {
+    DotSurface surface(m, target, colour);
+    fill_region(surface, width, height, x, y);
+  }
+}
+
+}  // namespace qz
