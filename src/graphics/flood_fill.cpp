@@ -1,7 +1,7 @@
 // Flood fill by runs along the rows with an explicit work list, so that no region, however
-// it is shaped, can use up the stack. Each run of the region's colour is found, filled
-// and its neighbours above and below are searched for further runs; a dot is written only
-// while it still has the region's colour, so every dot of the region is written once.
+// it is shaped, can use up the stack. Each run of the region's colour is found and filled
+// whole, and the rows above and below it are searched for further runs; a dot is written
+// only while it still has the region's colour, so every dot of the region is written once.
 #include "graphics/flood_fill.h"
 
 #include <vector>
@@ -59,37 +59,49 @@ class PackedSurface {
   uint8_t target_, value_;
 };
 
-struct Seed {
-  int x, y;
+// A run of dots [left, right] of a row that has been filled, and the row next to it (one
+// step of `dy` away) that is still to be searched over the same columns.
+struct Span {
+  int y, left, right, dy;
 };
 
-// Fills the region around (x, y), whose own dot has been written already.
+// Fills the region around (x, y), whose own dot has been written already. Each span found
+// is searched only on the side away from the row it was found from, and on the other side
+// only where it reaches beyond that row's span, so that most rows are read once.
 template <class Surface>
 void fill_region(Surface& s, int width, int height, int x, int y) {
-  std::vector<Seed> seeds;
-  // Each run of the region's colour within [from, to) of row y becomes a seed.
-  const auto look = [&](int row, int from, int to) {
-    if (row < 0 || row >= height) return;
-    for (int at = s.find_target(row, from, to); at < to;
-         at = s.find_target(row, s.find_other(row, at, to), to)) {
-      seeds.push_back({at, row});
-    }
+  std::vector<Span> spans;
+  const auto push = [&](int row, int left, int right, int dy) {
+    if (row >= 0 && row < height) spans.push_back({row, left, right, dy});
   };
-  int left = s.run_start(y, x);
-  int right = s.find_other(y, x + 1, width);
-  s.fill(y, left, x);
-  s.fill(y, x + 1, right);
-  look(y - 1, left, right);
-  look(y + 1, left, right);
-  while (!seeds.empty()) {
-    const Seed p = seeds.back();
-    seeds.pop_back();
-    if (s.find_other(p.y, p.x, p.x + 1) == p.x) continue;  // filled since it was found
-    left = s.run_start(p.y, p.x);
-    right = s.find_other(p.y, p.x, width);
-    s.fill(p.y, left, right);
-    look(p.y - 1, left, right);
-    look(p.y + 1, left, right);
+  const int first_left = s.run_start(y, x);
+  const int first_end = s.find_other(y, x + 1, width);
+  s.fill(y, first_left, x);
+  s.fill(y, x + 1, first_end);
+  push(y + 1, first_left, first_end - 1, 1);
+  push(y - 1, first_left, first_end - 1, -1);
+  while (!spans.empty()) {
+    const Span p = spans.back();
+    spans.pop_back();
+    // The first run of the region's colour in this row over [p.left, p.right]; a run
+    // through p.left may reach further left, beyond the row it was found from.
+    int left;
+    if (s.find_other(p.y, p.left, p.left + 1) > p.left) {
+      left = s.run_start(p.y, p.left);
+      if (left < p.left) push(p.y - p.dy, left, p.left - 1, -p.dy);
+    } else {
+      left = s.find_target(p.y, p.left + 1, p.right + 1);
+      if (left > p.right) continue;
+    }
+    for (;;) {
+      const int end = s.find_other(p.y, left, width);
+      s.fill(p.y, left, end);
+      push(p.y + p.dy, left, end - 1, p.dy);
+      if (end - 1 > p.right) push(p.y - p.dy, p.right + 1, end - 1, -p.dy);
+      if (end + 1 > p.right) break;
+      left = s.find_target(p.y, end + 1, p.right + 1);
+      if (left > p.right) break;
+    }
   }
 }
 

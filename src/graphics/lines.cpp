@@ -1,5 +1,6 @@
 // Lines and filled bars from the current point.
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "graphics/pen.h"
@@ -14,6 +15,11 @@ namespace {
 // make the 16-bit remainders run away, and the line then ends on its target after this
 // many passes instead of wandering on.
 constexpr long MAX_LINE_PASSES = 1L << 20;
+
+void pen_dot(Interpreter& in) {
+  const GraphicsState& g = in.graphics;
+  write_dot(in.m, g.pen_x, g.pen_y, g.pen_colour, g.pen_size, in.screen.xor_text);
+}
 
 void line_step(int16_t& pen, int16_t& frac, int16_t delta) {
   frac = int16_t(frac + delta);
@@ -56,12 +62,95 @@ void paint_rectangle(Machine& m, int x0, int x1, int y0, int y1, int16_t colour,
   }
 }
 
+// The passes of a diagonal line one by one, as defined: each coordinate that has not reached
+// its target adds its distance to its remainder and steps when the remainder leaves
+// 0 .. LINE_DIVISOR - 1; every new point is drawn.
+void line_in_passes(Interpreter& in, int16_t tx, int16_t ty) {
+  GraphicsState& g = in.graphics;
+  const int16_t dx = int16_t(tx - g.pen_x), dy = int16_t(ty - g.pen_y);
+  int16_t last_x = g.pen_x, last_y = g.pen_y;
+  for (long pass = 0; g.pen_x != tx || g.pen_y != ty; ++pass) {
+    if (pass == MAX_LINE_PASSES) {
+      g.pen_x = tx;
+      g.pen_y = ty;
+      pen_dot(in);
+      break;
+    }
+    if (g.pen_x != tx) line_step(g.pen_x, g.frac_x, dx);
+    if (g.pen_y != ty) line_step(g.pen_y, g.frac_y, dy);
+    if (g.pen_x != last_x || g.pen_y != last_y) {
+      pen_dot(in);
+      last_x = g.pen_x;
+      last_y = g.pen_y;
+    }
+  }
+}
+
+// One coordinate of a line in steps: its pen and remainder, its target and distance, and
+// how many passes remain until it next steps.
+class LineAxis {
+ public:
+  LineAxis(int16_t& pen, int16_t& frac, int16_t target)
+      : pen_(pen), frac_(frac), target_(target), delta_(target - pen) {
+    const int size = delta_ < 0 ? -delta_ : delta_;
+    if (size == 0) return;
+    whole_ = LINE_DIVISOR / size;
+    threshold_ = delta_ > 0 ? LINE_DIVISOR % size : whole_ * size;
+    // From any remainder inside its range the first step is a division away.
+    left_ = delta_ > 0 ? (LINE_DIVISOR - frac_ + delta_ - 1) / delta_ : frac_ / size + 1;
+  }
+  bool moving() const { return pen_ != target_; }
+  int left() const { return moving() ? left_ : NEVER; }
+  // `passes` passes, of which the last may be this coordinate's step.
+  void advance(int passes) {
+    if (!moving()) return;
+    int frac = frac_ + passes * delta_;
+    if (passes < left_) {
+      frac_ = int16_t(frac);
+      left_ -= passes;
+      return;
+    }
+    frac += delta_ > 0 ? -LINE_DIVISOR : LINE_DIVISOR;
+    frac_ = int16_t(frac);
+    pen_ = int16_t(pen_ + (delta_ > 0 ? 1 : -1));
+    // Just after a step the remainder lies within one distance of the edge it left, so
+    // the next step is LINE_DIVISOR / distance passes away or one more.
+    if (delta_ > 0) {
+      left_ = frac >= threshold_ ? whole_ : whole_ + 1;
+    } else {
+      left_ = frac >= threshold_ ? whole_ + 1 : whole_;
+    }
+  }
+
+ private:
+  static constexpr int NEVER = 1 << 30;
+  int16_t& pen_;
+  int16_t& frac_;
+  int16_t target_;
+  int delta_;
+  int whole_ = 0, threshold_ = 0, left_ = NEVER;
+};
+
+// The same line when neither distance exceeds LINE_DIVISOR: a remainder then steps at most
+// once a pass and stays inside its range, so the passes in which no coordinate steps can be
+// counted instead of made. The points drawn are the same.
+void line_in_steps(Interpreter& in, int16_t tx, int16_t ty) {
+  GraphicsState& g = in.graphics;
+  LineAxis x(g.pen_x, g.frac_x, tx), y(g.pen_y, g.frac_y, ty);
+  while (x.moving() || y.moving()) {
+    const int passes = std::min(x.left(), y.left());
+    x.advance(passes);
+    y.advance(passes);
+    pen_dot(in);
+  }
+}
+
 }  // namespace
 
 void draw_line_to(Interpreter& in, int16_t tx, int16_t ty) {
   GraphicsState& g = in.graphics;
   const ScreenState& s = in.screen;
-  const auto dot = [&] { write_dot(in.m, g.pen_x, g.pen_y, g.pen_colour, g.pen_size, s.xor_text); };
+  const auto dot = [&] { pen_dot(in); };
   if (tx == g.pen_x) {
     dot();
     while (g.pen_y != ty) {
@@ -78,26 +167,14 @@ void draw_line_to(Interpreter& in, int16_t tx, int16_t ty) {
     }
     return;
   }
-  int16_t last_x = g.pen_x, last_y = g.pen_y;
   g.frac_x = g.frac_y = 320;
   dot();
   tx = int16_t(std::clamp<int>(tx, 0, s.screen_width_px - 1));
   ty = int16_t(std::clamp<int>(ty, 0, s.screen_height_px - 1));
-  const int16_t dx = int16_t(tx - g.pen_x), dy = int16_t(ty - g.pen_y);
-  for (long pass = 0; g.pen_x != tx || g.pen_y != ty; ++pass) {
-    if (pass == MAX_LINE_PASSES) {
-      g.pen_x = tx;
-      g.pen_y = ty;
-      dot();
-      break;
-    }
-    if (g.pen_x != tx) line_step(g.pen_x, g.frac_x, dx);
-    if (g.pen_y != ty) line_step(g.pen_y, g.frac_y, dy);
-    if (g.pen_x != last_x || g.pen_y != last_y) {
-      dot();
-      last_x = g.pen_x;
-      last_y = g.pen_y;
-    }
+  if (std::abs(tx - g.pen_x) <= LINE_DIVISOR && std::abs(ty - g.pen_y) <= LINE_DIVISOR) {
+    line_in_steps(in, tx, ty);
+  } else {
+    line_in_passes(in, tx, ty);
   }
   g.frac_x = g.frac_y = FRACTION_HALF;
 }

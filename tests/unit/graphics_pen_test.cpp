@@ -1,7 +1,10 @@
 // The pen of G:: turtle arithmetic, turns, lines, bars, arcs, dot sizes and repeat groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
 
 #include "graphics/pen.h"
 #include "graphics/video_primitives.h"
@@ -255,6 +258,56 @@ TEST(Pen, ModeErrorDrawsNothing) {
   test::GraphicsRig rig(3);
   rig.g("g 0,0 f 40");
   EXPECT_EQ(rig.in.graphics.pen_x, 160);
+}
+
+}  // namespace
+}  // namespace qz
+
+namespace qz {
+namespace {
+
+// A diagonal line pass by pass as defined, with XOR dots so that a point drawn twice shows.
+void reference_line(test::GraphicsRig& rig, int16_t x, int16_t y, int16_t tx, int16_t ty) {
+  Machine& m = *rig.machine;
+  const int width = rig.in.screen.screen_width_px, height = rig.in.screen.screen_height_px;
+  int16_t fx = 320, fy = 320, lx = x, ly = y;
+  write_dot(m, x, y, 1, 1, XOR_DRAWING);
+  tx = int16_t(std::clamp<int>(tx, 0, width - 1));
+  ty = int16_t(std::clamp<int>(ty, 0, height - 1));
+  const int16_t dx = int16_t(tx - x), dy = int16_t(ty - y);
+  const auto step = [](int16_t& p, int16_t& f, int16_t d) {
+    f = int16_t(f + d);
+    if (f >= 639) f = int16_t(f - 639), ++p;
+    if (f < 0) f = int16_t(f + 639), --p;
+  };
+  while (x != tx || y != ty) {
+    if (x != tx) step(x, fx, dx);
+    if (y != ty) step(y, fy, dy);
+    if (x != lx || y != ly) {
+      write_dot(m, x, y, 1, 1, XOR_DRAWING);
+      lx = x, ly = y;
+    }
+  }
+}
+
+TEST(Pen, DiagonalLinesDrawWhatThePassesDraw) {
+  std::mt19937 random(11);
+  for (int16_t mode : {4, 19, 6}) {
+    test::GraphicsRig a(mode), b(mode);
+    for (int i = 0; i < 300; ++i) {
+      const int16_t x = int16_t(int(random() % 1000) - 200), y = int16_t(int(random() % 600) - 200);
+      const int16_t tx = int16_t(int(random() % 900) - 100),
+                    ty = int16_t(int(random() % 500) - 100);
+      if (x == tx || y == ty) continue;
+      a.g("o 1 c 1,1 g " + std::to_string(x) + "," + std::to_string(y) + " d " +
+          std::to_string(tx) + "," + std::to_string(ty));
+      reference_line(b, x, y, tx, ty);
+      ASSERT_TRUE(std::equal(a.machine->memory().data() + 0xA0000,
+                             a.machine->memory().data() + 0xC0000,
+                             b.machine->memory().data() + 0xA0000))
+          << mode << ": " << x << "," << y << " to " << tx << "," << ty;
+    }
+  }
 }
 
 }  // namespace
