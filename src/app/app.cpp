@@ -79,7 +79,6 @@ int qz_main(int argc, char** argv) {
   std::string error;
   auto keys = key_script(o, error);
   if (!keys) return option_error(error);
-  if (!o.png.empty()) std::fputs("qz: --png is not available in this version; ignored\n", stderr);
 
   FrontEndChoice front_end = choose_front_end(o.front_end);
   if (front_end == FrontEndChoice::Window) {
@@ -95,7 +94,7 @@ int qz_main(int argc, char** argv) {
 
   // Opened before a front end takes the terminal, so a fault is seen on a normal screen.
   RunOutputs outputs;
-  if (!outputs.open(o.transcript, o.screen_dump, error)) return option_error(error);
+  if (!outputs.open(o.transcript, o.screen_dump, o.png, error)) return option_error(error);
 
   install_stop_signals();
   std::unique_ptr<FrontEnd> host;
@@ -122,7 +121,9 @@ int qz_main(int argc, char** argv) {
   // The front end gives the terminal back first; then every output is written.
   host->close(*machine);
   machine->set_front_end(nullptr);
-  if (!outputs.finish(*machine, error)) std::fprintf(stderr, "qz: %s\n", error.c_str());
+  for (const std::string& message : outputs.finish(*machine)) {
+    std::fprintf(stderr, "qz: %s\n", message.c_str());
+  }
   if (!o.wav.empty()) {
     auto samples = render_tones(machine->speaker().changes(), machine->clock().now_micros());
     if (!write_wav(o.wav, samples, WAV_SAMPLE_RATE, error)) {

@@ -87,7 +87,7 @@ void build_frame(const Machine& m, int term_cols, int term_rows, ViewLayout& vie
   const bool text = m.video_is_text();
   const int cols = std::clamp(m.video_columns(), 1, text ? 132 : 80);
   const int rows = std::clamp(m.video_rows(), 1, text ? 60 : 30);
-  const uint8_t page = text ? m.video_page() : 0;
+  const uint8_t page = m.video_page();
   const CursorInfo cursor = m.video_get_cursor(page);
 
   view = layout_view(term_cols, term_rows, cols, rows, cursor.row, cursor.col, view.first_row,
@@ -121,8 +121,7 @@ void build_frame(const Machine& m, int term_cols, int term_rows, ViewLayout& vie
   out.cursor_row = view.top + crow;
   out.cursor_col = view.left + ccol;
   // A cursor covering at least half the character cell shows as a block.
-  int height = m.memory().read8(BIOS_DATA_SEG, bda::CHAR_HEIGHT);
-  if (height <= 0) height = 8;
+  const int height = m.video_char_height();
   int lines = (cursor.end_line & 0x1F) - (cursor.start_line & 0x1F) + 1;
   out.cursor_shape = text && lines * 2 >= height ? CursorShape::Block : CursorShape::Underline;
 }

@@ -79,6 +79,10 @@ void Machine::delay_until(uint64_t deadline_us) {
 
 void Machine::port_out(uint16_t port, uint8_t value) {
   ports_[port & 0x3FF] = value;
+  if (vga_.port_out(port, value)) {
+    ++video_version_;
+    return;
+  }
   if (speaker_.write(port & 0x3FF, value)) {
     speaker_.log(clock_.now_micros());
     if (front_end_) front_end_->speaker(*this, speaker_.frequency());
@@ -86,6 +90,8 @@ void Machine::port_out(uint16_t port, uint8_t value) {
 }
 
 uint8_t Machine::port_in(uint16_t port) const {
+  uint8_t value;
+  if (vga_.port_in(port, value)) return value;
   return ports_[port & 0x3FF];
 }
 

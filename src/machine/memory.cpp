@@ -5,6 +5,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "machine/vga.h"
+
 namespace qz {
 
 Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE, 1))) {
@@ -31,14 +33,30 @@ void Memory::load_rom(uint16_t off, std::span<const uint8_t> bytes) {
   }
 }
 
+uint8_t Memory::window_read(uint32_t linear) const {
+  return window_->read(uint16_t(linear - VIDEO_START));
+}
+
+void Memory::write_high(uint32_t linear, uint8_t v) {
+  if (linear >= (uint32_t(ROM_SEG) << 4)) return;
+  if (linear < VIDEO_END) ++video_writes_;
+  if (linear - window_start_ < WINDOW_SIZE) {
+    window_->write(uint16_t(linear - VIDEO_START), v);
+  } else {
+    bytes_.get()[linear] = v;
+  }
+}
+
 void Memory::copy(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg, uint16_t src_off,
                   std::size_t count) {
-  // Within both segments, below the ROM and apart (or the destination first): one move.
+  // Within both segments, below the ROM, apart (or the destination first) and clear of the
+  // display adapter's window: one move.
   const uint32_t to = linear_address(dst_seg, dst_off), from = linear_address(src_seg, src_off);
   if (dst_off + count <= 0x10000 && src_off + count <= 0x10000 &&
       to + count <= (uint32_t(ROM_SEG) << 4) && from + count <= MEMORY_SIZE &&
-      (to <= from || to >= from + count)) {
+      (to <= from || to >= from + count) && !in_window(to, count) && !in_window(from, count)) {
     std::memmove(bytes_.get() + to, bytes_.get() + from, count);
+    if (to + count > VIDEO_START && to < VIDEO_END) ++video_writes_;
     return;
   }
   // Otherwise forward, one byte at a time, so overlapping moves behave as the machine's own.

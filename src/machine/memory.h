@@ -27,13 +27,28 @@ inline constexpr uint32_t linear_address(uint16_t seg, uint16_t off) {
   return ((uint32_t(seg) << 4) + off) & (MEMORY_SIZE - 1);
 }
 
+// Video memory: the A000h window of the display adapter's planes and the colour adapter's
+// memory at B800h (with B000h below it).
+inline constexpr uint32_t VIDEO_START = 0xA0000;
+inline constexpr uint32_t VIDEO_END = 0xC0000;
+inline constexpr uint32_t WINDOW_SIZE = 0x10000;
+
+class Vga;
+
 class Memory {
  public:
   Memory();
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
 
-  uint8_t read8(uint16_t seg, uint16_t off) const { return bytes_.get()[linear_address(seg, off)]; }
+  // In the planar video modes the bytes of A0000h-AFFFFh are the display adapter's: reads and
+  // writes there go through its read and write logic.
+  uint8_t read8(uint16_t seg, uint16_t off) const {
+    const uint32_t a = linear_address(seg, off);
+    if (a - window_start_ < WINDOW_SIZE) [[unlikely]]
+      return window_read(a);
+    return bytes_.get()[a];
+  }
   uint16_t read16(uint16_t seg, uint16_t off) const {
     return uint16_t(read8(seg, off) | (read8(seg, uint16_t(off + 1)) << 8));
   }
@@ -42,8 +57,12 @@ class Memory {
   }
   // Writes to the ROM area are ignored, as on the real machine.
   void write8(uint16_t seg, uint16_t off, uint8_t v) {
-    uint32_t a = linear_address(seg, off);
-    if (a < (uint32_t(ROM_SEG) << 4)) bytes_.get()[a] = v;
+    const uint32_t a = linear_address(seg, off);
+    if (a < VIDEO_START) [[likely]] {
+      bytes_.get()[a] = v;
+    } else {
+      write_high(a, v);
+    }
   }
   void write16(uint16_t seg, uint16_t off, uint16_t v) {
     write8(seg, off, uint8_t(v));
@@ -54,7 +73,9 @@ class Memory {
     write16(seg, uint16_t(off + 2), uint16_t(v >> 16));
   }
 
-  // Direct access to a linear range that does not cross the end of the address space.
+  // Direct access to a linear range that does not cross the end of the address space: the
+  // bytes themselves, past the display adapter and unseen by video_writes (for program text,
+  // the data segment and the BIOS's own work).
   std::span<uint8_t> span(uint32_t linear, std::size_t length);
   std::span<const uint8_t> span(uint32_t linear, std::size_t length) const;
   uint8_t* data() { return bytes_.get(); }
@@ -68,7 +89,28 @@ class Memory {
   void copy(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg, uint16_t src_off,
             std::size_t count);
 
+  // The display adapter whose planes appear at A0000h, or none (the window shows plain
+  // memory, as in the text, colour-graphics and 256-colour modes).
+  void map_window(Vga* vga) {
+    window_ = vga;
+    window_start_ = vga ? VIDEO_START : WINDOW_OFF;
+  }
+  // Counts writes into video memory made through this object, so that displays notice them.
+  uint64_t video_writes() const { return video_writes_; }
+
  private:
+  // Far above the address space: no address falls into a window starting here.
+  static constexpr uint32_t WINDOW_OFF = 2 * MEMORY_SIZE;
+
+  uint8_t window_read(uint32_t linear) const;
+  void write_high(uint32_t linear, uint8_t v);
+  bool in_window(uint32_t linear, std::size_t count) const {
+    return linear < window_start_ + WINDOW_SIZE && linear + count > window_start_;
+  }
+
+  Vga* window_ = nullptr;
+  uint32_t window_start_ = WINDOW_OFF;
+  uint64_t video_writes_ = 0;
   struct Free {
     void operator()(uint8_t* p) const { std::free(p); }
   };

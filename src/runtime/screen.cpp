@@ -216,13 +216,26 @@ bool graphics_font_selected(const Interpreter&) {
   return false;  // no graphics font can be selected yet
 }
 
-// The emulated display keeps no palette, border or colour registers yet: these calls are
-// where the values reach it once it does.
-void video_background_border(Interpreter&, uint8_t) {}
-void video_select_palette(Interpreter&, uint8_t) {}
-void video_palette_register(Interpreter&, uint8_t, uint8_t) {}
-void video_overscan(Interpreter&, uint8_t) {}
-void video_dac_register(Interpreter&, uint16_t, uint8_t, uint8_t, uint8_t) {}
+void video_background_border(Interpreter& in, uint8_t n) {
+  in.m.video_set_background(n);
+}
+
+void video_select_palette(Interpreter& in, uint8_t id) {
+  in.m.video_select_cga_palette(id);
+}
+
+void video_palette_register(Interpreter& in, uint8_t reg, uint8_t value) {
+  in.m.video_set_palette_register(reg, value);
+}
+
+void video_overscan(Interpreter& in, uint8_t value) {
+  in.m.video_set_overscan(value);
+}
+
+// The colour register index is 8 bits wide: the service takes the low byte.
+void video_dac_register(Interpreter& in, uint16_t reg, uint8_t r, uint8_t g, uint8_t b) {
+  in.m.video_set_dac(uint8_t(reg), r, g, b);
+}
 
 void init_screen(Interpreter& in) {
   in.screen = ScreenState{};
