@@ -41,22 +41,29 @@ class DotSurface {
   int16_t colour_;
 };
 
-// The dots of a mode with packed pixels, read and written in memory: each dot of the
-// region becomes `value`, the colour the BIOS gave the first dot of the fill.
-class PackedSurface {
+// The dots of the mode's memory, read and written a row at a time: each dot of the region
+// gets the bits the BIOS gave the first dot of the fill, or (with an XOR colour) has the
+// same bits inverted.
+class RowSurface {
  public:
-  PackedSurface(Machine& m, const PixelLayout& layout, uint8_t target, uint8_t value)
-      : m_(m), layout_(layout), target_(target), value_(value) {}
+  RowSurface(const PixelLayout& layout, uint8_t target, uint8_t bits, bool invert)
+      : layout_(layout), target_(target), bits_(bits), invert_(invert) {}
   int find_other(int y, int from, int to) const { return row(y).find_other(from, to, target_); }
   int find_target(int y, int from, int to) const { return row(y).find_colour(from, to, target_); }
   int run_start(int y, int x) const { return row(y).run_start(x, target_); }
-  void fill(int y, int from, int to) { row(y).fill(from, to, value_); }
+  void fill(int y, int from, int to) {
+    if (invert_) {
+      row(y).invert(from, to, bits_);
+    } else {
+      row(y).fill(from, to, bits_);
+    }
+  }
 
  private:
-  PixelRow row(int y) const { return PixelRow(m_, layout_, y); }
-  Machine& m_;
+  PixelRow row(int y) const { return PixelRow(layout_, y); }
   const PixelLayout& layout_;
-  uint8_t target_, value_;
+  uint8_t target_, bits_;
+  bool invert_;
 };
 
 // A run of dots [left, right] of a row that has been filled, and the row next to it (one
@@ -114,15 +121,18 @@ void flood_fill(Interpreter& in, int16_t x, int16_t y, int16_t colour) {
   in.graphics.fill_target = target;
   if (colour == target) return;
   if (x < 0 || x >= width || y < 0 || y >= height) return;
+  const std::optional<PixelLayout> layout = pixel_layout(m);
+  const bool rows = layout && layout->width == width && layout->height == height;
+  const uint8_t before = rows ? PixelRow(*layout, y).stored(x) : 0;
   // What the display makes of the colour decides the fill: a colour it stores as the
   // region's own (a colour above what the mode holds, or an XOR of nothing) changes no dot,
   // and the fill ends here instead of finding the same dots again and again.
   write_dot(m, x, y, colour, 1, 0);
-  const uint8_t value = read_dot(m, x, y);
-  if (value == target) return;
-  const std::optional<PixelLayout> layout = pixel_layout(m);
-  if (layout && layout->width == width && layout->height == height) {
-    PackedSurface surface(m, *layout, target, value);
+  if (read_dot(m, x, y) == target) return;
+  if (rows) {
+    const uint8_t after = PixelRow(*layout, y).stored(x);
+    const bool invert = (colour & 0x80) != 0;  // bit 7 asks the BIOS for XOR
+    RowSurface surface(*layout, target, invert ? uint8_t(before ^ after) : after, invert);
     fill_region(surface, width, height, x, y);
   } else {
     DotSurface surface(m, target, colour);

@@ -49,16 +49,16 @@ void paint_rectangle(Machine& m, int x0, int x1, int y0, int y1, int16_t colour,
   x1 = std::min(x1, layout->width);
   y1 = std::min(y1, layout->height);
   if (x0 >= x1 || y0 >= y1) return;
-  // The first dot through the BIOS shows what every dot becomes: one colour, or (with bit 7
-  // of the colour) the old colour XORed with a constant.
-  const uint8_t before = read_dot(m, int16_t(x0), int16_t(y0));
+  // The first dot through the BIOS shows what every dot becomes: the same bits, or (with
+  // bit 7 of the colour) its own bits inverted by the same mask.
+  const uint8_t before = PixelRow(*layout, y0).stored(x0);
   write_dot(m, int16_t(x0), int16_t(y0), colour, 1, xor_mode);
-  const uint8_t after = read_dot(m, int16_t(x0), int16_t(y0));
+  const uint8_t after = PixelRow(*layout, y0).stored(x0);
   if (uint8_t(colour | xor_mode) & 0x80) {
-    PixelRow(m, *layout, y0).fill(x0, x0 + 1, before);
-    for (int y = y0; y < y1; ++y) PixelRow(m, *layout, y).invert(x0, x1, uint8_t(before ^ after));
+    PixelRow(*layout, y0).invert(x0, x0 + 1, uint8_t(before ^ after));  // undone, then again
+    for (int y = y0; y < y1; ++y) PixelRow(*layout, y).invert(x0, x1, uint8_t(before ^ after));
   } else {
-    for (int y = y0; y < y1; ++y) PixelRow(m, *layout, y).fill(x0, x1, after);
+    for (int y = y0; y < y1; ++y) PixelRow(*layout, y).fill(x0, x1, after);
   }
 }
 

@@ -1,6 +1,7 @@
-// Packed pixel rows read 64 bits at a time: a word is loaded with its first byte on top,
-// so that the leftmost pixel is in the top lanes, and lanes of `bits` bits are compared
-// all at once.
+// Pixel rows read 64 bits at a time: a word is loaded with its first byte on top, so that
+// the leftmost pixel is in the top lanes, and lanes of `bits` bits are compared all at
+// once. In the planar modes a lane is one bit, and the planes that make a dot's colour
+// are compared one after another.
 #include "graphics/pixel_rows.h"
 
 #include <algorithm>
@@ -22,67 +23,95 @@ uint64_t lane_tops(int bits) {
 uint8_t lane_mask(int bits) {
   return uint8_t((1u << bits) - 1);
 }
-uint8_t byte_pattern(int bits, uint8_t colour) {
-  return uint8_t((colour & lane_mask(bits)) * uint8_t(lane_ones(bits)));
+uint8_t byte_pattern(int bits, uint8_t value) {
+  return uint8_t((value & lane_mask(bits)) * uint8_t(lane_ones(bits)));
 }
 
 }  // namespace
 
-std::optional<PixelLayout> pixel_layout(const Machine& m) {
-  const uint32_t cga = linear_address(TEXT_SEG, 0);
-  const uint32_t vga = linear_address(GRAPHICS_SEG, 0);
-  switch (m.video_mode()) {
-    case 4:
-    case 5:
-      return PixelLayout{320, 200, 2, cga, cga + 0x2000, 80, true};
-    case 6:
-      return PixelLayout{640, 200, 1, cga, cga + 0x2000, 80, true};
-    case 17:
-      return PixelLayout{640, 480, 1, vga, vga + 80, 80, false};
-    case 19:
-      return PixelLayout{320, 200, 8, vga, vga + 320, 320, false};
+std::optional<PixelLayout> pixel_layout(Machine& m) {
+  const VideoMode& mode = m.video_mode_info();
+  PixelLayout layout;
+  layout.width = mode.width;
+  layout.height = mode.height;
+  layout.line_bytes = mode.bytes_per_line;
+  layout.base[0] = m.memory().data() + (uint32_t(mode.segment) << 4);
+  switch (mode.family) {
+    case VideoFamily::Cga4:
+    case VideoFamily::Cga2:
+      layout.bits = mode.family == VideoFamily::Cga4 ? 2 : 1;
+      layout.interleaved = true;
+      layout.odd_offset = 0x2000;
+      return layout;
+    case VideoFamily::Linear256:
+      layout.bits = 8;
+      return layout;
+    case VideoFamily::Planar:
+      // The lines of page 0 lie inside each plane in every planar mode.
+      if (uint32_t(mode.height) * mode.bytes_per_line > PLANE_SIZE) return std::nullopt;
+      layout.bits = 1;
+      layout.planes = 4;
+      // The two-colour mode reads plane 0 alone; the others all four.
+      layout.read_planes = mode.number == 17 ? 0x01 : 0x0F;
+      for (int p = 0; p < 4; ++p) layout.base[size_t(p)] = m.vga().plane(p).data();
+      return layout;
     default:
       return std::nullopt;
   }
 }
 
-PixelRow::PixelRow(Machine& m, const PixelLayout& layout, int y) : bits_(layout.bits) {
-  uint32_t at = layout.even_base + uint32_t(y) * layout.line_bytes;
-  if (layout.interleaved) {
-    at = ((y & 1) ? layout.odd_base : layout.even_base) + uint32_t(y >> 1) * layout.line_bytes;
-  }
-  bytes_ = m.memory().data() + at;
+PixelRow::PixelRow(const PixelLayout& layout, int y)
+    : bits_(layout.bits), planes_(layout.planes), read_planes_(layout.read_planes) {
+  uint32_t at = uint32_t(y) * layout.line_bytes;
+  if (layout.interleaved) at = (y & 1) * layout.odd_offset + uint32_t(y >> 1) * layout.line_bytes;
+  for (int p = 0; p < planes_; ++p) bytes_[size_t(p)] = layout.base[size_t(p)] + at;
 }
 
-uint64_t PixelRow::word(int index) const {
+uint64_t PixelRow::word(int plane, int index) const {
   uint64_t w;
-  std::memcpy(&w, bytes_ + index * 8, 8);
+  std::memcpy(&w, bytes_[size_t(plane)] + index * 8, 8);
   if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
   return w;
 }
 
-// The top bit of each lane whose pixel differs from `colour`.
-uint64_t PixelRow::lanes_differing(uint64_t w, uint8_t colour) const {
-  const uint64_t tops = lane_tops(bits_);
-  const uint64_t d = w ^ ((colour & lane_mask(bits_)) * lane_ones(bits_));
-  return (((d & ~tops) + ~tops) | d) & tops;
+// The top bit of each lane whose dot's colour differs from `colour`.
+uint64_t PixelRow::lanes_differing(int index, uint8_t colour) const {
+  if (planes_ == 1) {
+    const uint64_t tops = lane_tops(bits_);
+    const uint64_t d = word(0, index) ^ ((colour & lane_mask(bits_)) * lane_ones(bits_));
+    return (((d & ~tops) + ~tops) | d) & tops;
+  }
+  uint64_t d = 0;
+  for (int p = 0; p < planes_; ++p) {
+    if (read_planes_ >> p & 1) d |= word(p, index) ^ ((colour >> p & 1) ? ~0ull : 0);
+  }
+  return d;
 }
 
 uint8_t PixelRow::get(int x) const {
+  if (planes_ == 1) return stored(x);
+  return uint8_t(stored(x) & read_planes_);
+}
+
+uint8_t PixelRow::stored(int x) const {
   const int per_byte = 8 / bits_;
   const int shift = 8 - bits_ - (x % per_byte) * bits_;
-  return uint8_t((bytes_[x / per_byte] >> shift) & lane_mask(bits_));
+  uint8_t value = 0;
+  for (int p = 0; p < planes_; ++p) {
+    value |= uint8_t(((bytes_[size_t(p)][x / per_byte] >> shift) & lane_mask(bits_)) << p);
+  }
+  return value;
 }
 
 int PixelRow::find_other(int from, int to, uint8_t colour) const {
   if (from >= to) return to;
   const int per_word = 64 / bits_;
   int index = from / per_word;
-  uint64_t found = lanes_differing(word(index), colour) & (~0ull >> ((from % per_word) * bits_));
+  uint64_t found = lanes_differing(index, colour) & (~0ull >> ((from % per_word) * bits_));
   for (;;) {
     if (found != 0) return std::min(to, index * per_word + std::countl_zero(found) / bits_);
     if (++index * per_word >= to) return to;
-    found = lanes_differing(word(index), colour);
+    found = lanes_differing(index, colour);
   }
 }
 
@@ -91,12 +120,11 @@ int PixelRow::find_colour(int from, int to, uint8_t colour) const {
   const int per_word = 64 / bits_;
   const uint64_t tops = lane_tops(bits_);
   int index = from / per_word;
-  uint64_t found =
-      ~lanes_differing(word(index), colour) & tops & (~0ull >> ((from % per_word) * bits_));
+  uint64_t found = ~lanes_differing(index, colour) & tops & (~0ull >> ((from % per_word) * bits_));
   for (;;) {
     if (found != 0) return std::min(to, index * per_word + std::countl_zero(found) / bits_);
     if (++index * per_word >= to) return to;
-    found = ~lanes_differing(word(index), colour) & tops;
+    found = ~lanes_differing(index, colour) & tops;
   }
 }
 
@@ -105,49 +133,57 @@ int PixelRow::run_start(int x, uint8_t colour) const {
   const int per_word = 64 / bits_;
   int index = (x - 1) / per_word;
   const int lanes = (x - 1) % per_word + 1;  // lanes of the word left of x
-  uint64_t found = lanes_differing(word(index), colour);
+  uint64_t found = lanes_differing(index, colour);
   if (lanes < per_word) found &= ~(~0ull >> (lanes * bits_));
   for (;;) {
     if (found != 0) return index * per_word + (63 - std::countr_zero(found)) / bits_ + 1;
     if (index == 0) return 0;
-    found = lanes_differing(word(--index), colour);
+    found = lanes_differing(--index, colour);
   }
 }
 
-// Calls op(byte, mask) for each byte that holds pixels of [from, to), mask selecting them.
+// Calls op(byte, mask) for each byte of `bytes` that holds pixels of [from, to), the mask
+// selecting them.
 template <class Op>
-void PixelRow::each_byte(int from, int to, Op op) {
+void PixelRow::each_byte(uint8_t* bytes, int bits, int from, int to, Op op) {
   if (from >= to) return;
-  const int per_byte = 8 / bits_;
+  const int per_byte = 8 / bits;
   const int first = from / per_byte, last = (to - 1) / per_byte;
   const auto mask = [&](int lo, int hi) {  // pixels lo..hi of one byte
-    return uint8_t((0xFFu >> (lo * bits_)) & (0xFFu << (8 - (hi + 1) * bits_)));
+    return uint8_t((0xFFu >> (lo * bits)) & (0xFFu << (8 - (hi + 1) * bits)));
   };
   if (first == last) {
-    op(bytes_[first], mask(from % per_byte, (to - 1) % per_byte));
+    op(bytes[first], mask(from % per_byte, (to - 1) % per_byte));
     return;
   }
-  op(bytes_[first], mask(from % per_byte, per_byte - 1));
-  for (int i = first + 1; i < last; ++i) op(bytes_[i], uint8_t(0xFF));
-  op(bytes_[last], mask(0, (to - 1) % per_byte));
+  op(bytes[first], mask(from % per_byte, per_byte - 1));
+  for (int i = first + 1; i < last; ++i) op(bytes[i], uint8_t(0xFF));
+  op(bytes[last], mask(0, (to - 1) % per_byte));
 }
 
-void PixelRow::fill(int from, int to, uint8_t colour) {
-  const uint8_t pattern = byte_pattern(bits_, colour);
+void PixelRow::fill(int from, int to, uint8_t bits) {
   if (bits_ == 8) {
-    if (from < to) std::memset(bytes_ + from, pattern, size_t(to - from));
+    if (from < to) std::memset(bytes_[0] + from, bits, size_t(to - from));
     return;
   }
-  each_byte(from, to, [pattern](uint8_t& b, uint8_t m) { b = uint8_t((b & ~m) | (pattern & m)); });
+  for (int p = 0; p < planes_; ++p) {
+    const uint8_t pattern = byte_pattern(bits_, planes_ == 1 ? bits : uint8_t(bits >> p & 1));
+    each_byte(bytes_[size_t(p)], bits_, from, to,
+              [pattern](uint8_t& b, uint8_t m) { b = uint8_t((b & ~m) | (pattern & m)); });
+  }
 }
 
 void PixelRow::invert(int from, int to, uint8_t bits) {
-  const uint8_t pattern = byte_pattern(bits_, bits);
   if (bits_ == 8) {
-    for (int i = from; i < to; ++i) bytes_[i] ^= pattern;
+    for (int i = from; i < to; ++i) bytes_[0][i] ^= bits;
     return;
   }
-  each_byte(from, to, [pattern](uint8_t& b, uint8_t m) { b ^= uint8_t(pattern & m); });
+  for (int p = 0; p < planes_; ++p) {
+    const uint8_t pattern = byte_pattern(bits_, planes_ == 1 ? bits : uint8_t(bits >> p & 1));
+    if (pattern == 0) continue;
+    each_byte(bytes_[size_t(p)], bits_, from, to,
+              [pattern](uint8_t& b, uint8_t m) { b ^= uint8_t(pattern & m); });
+  }
 }
 
 }  // namespace qz

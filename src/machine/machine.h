@@ -155,6 +155,8 @@ class Machine {
   std::pair<uint8_t, uint8_t> video_cell(uint8_t page, int row, int col) const;
   // The display adapter: its planes, registers, palette and colour registers.
   const Vga& vga() const { return vga_; }
+  // Its planes for drawing that writes them as the dot services do (many dots at once).
+  Vga& vga() { return vga_; }
   // Grows with every change to the display (services, video memory, adapter ports), so front
   // ends redraw only on change.
   uint64_t video_version() const { return video_version_ + memory_.video_writes(); }

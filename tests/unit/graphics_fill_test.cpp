@@ -64,31 +64,31 @@ struct Screen {
   int width, height, colours;
 };
 
-Screen screen_of(int16_t mode) {
-  switch (mode) {
-    case 4:
-    case 5:
-      return {320, 200, 4};
-    case 6:
-      return {640, 200, 2};
-    case 17:
-      return {640, 480, 2};
-    default:
-      return {320, 200, 256};
-  }
+Screen screen_of(const test::GraphicsRig& rig) {
+  const int16_t mode = rig.in.screen.video_mode;
+  const int colours = mode == 19                  ? 256
+                      : (mode == 4 || mode == 5)  ? 4
+                      : (mode == 6 || mode == 17) ? 2
+                                                  : 16;
+  return {rig.in.screen.screen_width_px, rig.in.screen.screen_height_px, colours};
 }
 
-// Two rigs with the same random picture: blobs of a few colours.
-void paint_random(test::GraphicsRig& a, test::GraphicsRig& b, Screen s, uint32_t seed) {
+// Two rigs with the same random picture: blobs of a few colours, and random bits in the
+// planes a dot of the two-colour mode does not read.
+void paint_random(test::GraphicsRig& a, test::GraphicsRig& b, uint32_t seed) {
   std::mt19937 random(seed);
+  const Screen s = screen_of(a);
   const int palette = std::min(s.colours, 3);
+  for (int p = 1; p < 4; ++p) {
+    for (auto& byte : a.machine->vga().plane(p)) byte = uint8_t(random());
+  }
   for (int y = 0; y < s.height; ++y) {
     for (int x = 0; x < s.width; ++x) {
       const uint8_t c = random() % 5 < 3 ? 0 : uint8_t(random() % palette);
-      if (c != 0) a.machine->video_write_dot(0, uint16_t(x), uint16_t(y), c);
+      a.machine->video_write_dot(0, uint16_t(x), uint16_t(y), c);
     }
   }
-  std::copy_n(a.machine->memory().data() + 0xA0000, 0x20000, b.machine->memory().data() + 0xA0000);
+  b.set_video(a.video());
 }
 
 // The fill as the definition says it: the 4-connected region of the start dot's colour,
@@ -119,23 +119,22 @@ void reference_fill(test::GraphicsRig& rig, int width, int height, int x0, int y
   for (auto [x, y] : region) write_dot(*rig.machine, int16_t(x), int16_t(y), colour, 1, 0);
 }
 
-// The same video memory (so also the bits that a dot read does not show).
+// The same video memory and planes (so also the bits that a dot read does not show).
 void expect_same_screen(test::GraphicsRig& a, test::GraphicsRig& b, const std::string& what) {
-  const uint8_t* left = a.machine->memory().data() + 0xA0000;
-  const uint8_t* right = b.machine->memory().data() + 0xA0000;
-  const auto diff = std::mismatch(left, left + 0x20000, right);
-  EXPECT_EQ(diff.first, left + 0x20000) << what << " byte " << (diff.first - left);
+  const std::vector<uint8_t> left = a.video(), right = b.video();
+  const auto diff = std::mismatch(left.begin(), left.end(), right.begin());
+  EXPECT_EQ(diff.first, left.end()) << what << " byte " << (diff.first - left.begin());
 }
 
 TEST(FloodFill, MatchesTheRegionInEveryMode) {
   const int16_t colours[] = {2, 0x83, 4, 257, 1};
   uint32_t seed = 1;
-  for (int16_t mode : {4, 5, 6, 17, 19}) {
-    const Screen s = screen_of(mode);
+  for (int16_t mode : {4, 5, 6, 13, 14, 15, 16, 17, 18, 19}) {
     for (int16_t colour : colours) {
       for (int round = 0; round < 1; ++round, ++seed) {
         test::GraphicsRig a(mode), b(mode);
-        paint_random(a, b, s, seed);
+        const Screen s = screen_of(a);
+        paint_random(a, b, seed);
         const int x = int(seed * 37 % uint32_t(s.width)), y = int(seed * 11 % uint32_t(s.height));
         flood_fill(a.in, int16_t(x), int16_t(y), colour);
         reference_fill(b, s.width, s.height, x, y, colour);
@@ -149,7 +148,7 @@ TEST(FloodFill, MatchesTheRegionInEveryMode) {
 TEST(FloodFill, ThroughSingleDotsWhenTheScreenIsNotTheWholeMemory) {
   // A screen narrower than the mode's memory is filled through the dot services.
   test::GraphicsRig a(19), b(19);
-  paint_random(a, b, {320, 200, 256}, 99);
+  paint_random(a, b, 99);
   a.in.screen.screen_width_px = 200;
   flood_fill(a.in, 100, 100, 9);
   reference_fill(b, 200, 200, 100, 100, 9);
@@ -209,7 +208,7 @@ TEST(FloodFill, ColoursThatChangeNothingEnd) {
     test::GraphicsRig rig(c.mode);
     rig.g(c.text);
     EXPECT_FALSE(rig.in.error) << c.text;
-    EXPECT_EQ(rig.lit(screen_of(c.mode).width, screen_of(c.mode).height), 0) << c.text;
+    EXPECT_EQ(rig.lit(screen_of(rig).width, screen_of(rig).height), 0) << c.text;
   }
 }
 
@@ -243,11 +242,10 @@ TEST(FloodFill, ComplicatedRegionsDoNotNeedAStack) {
 
 TEST(Bar, MatchesSingleDotsInEveryMode) {
   std::mt19937 random(3);
-  for (int16_t mode : {4, 6, 17, 19}) {
-    const Screen s = screen_of(mode);
-    for (int round = 0; round < 8; ++round) {
+  for (int16_t mode : {4, 6, 13, 15, 17, 18, 19}) {
+    for (int round = 0; round < 6; ++round) {
       test::GraphicsRig a(mode), b(mode);
-      paint_random(a, b, s, uint32_t(round));
+      paint_random(a, b, uint32_t(round));
       const int16_t x = int16_t(int(random() % 900) - 200), y = int16_t(int(random() % 700) - 150);
       const int16_t w = int16_t(int(random() % 500) - 50), h = int16_t(int(random() % 400) - 50);
       const int16_t colour = int16_t(random() % 3 == 0 ? 0x80 | (random() % 4) : random() % 300);

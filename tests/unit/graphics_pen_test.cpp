@@ -206,7 +206,7 @@ TEST(Pen, ArcLiesOnItsCircle) {
   EXPECT_GT(dots, 140);
 }
 
-TEST(Pen, DISABLED_ClearScreenClearsEveryRow) {
+TEST(Pen, ClearScreenClearsEveryRow) {
   test::GraphicsRig rig(19);
   rig.g("g 0,0 c 5 b 320,200");
   rig.g("e");

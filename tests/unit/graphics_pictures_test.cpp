@@ -98,23 +98,23 @@ TEST(Stash, BringsBackPictureAndTextWindow) {
   for (int16_t mode : {3, 4, 13, 16, 17, 19}) {
     test::GraphicsRig rig(mode);
     ScreenState& s = rig.in.screen;
-    const uint32_t base = mode >= 13 ? 0xA0000 : 0xB8000;
-    uint8_t* video = rig.machine->memory().data() + base;
-    for (int i = 0; i < 4000; ++i) video[i] = uint8_t(i);
+    const uint16_t seg = mode >= 13 ? GRAPHICS_SEG : TEXT_SEG;
+    Memory& mem = rig.machine->memory();
+    for (uint16_t i = 0; i < 4000; ++i) mem.write8(seg, i, uint8_t(i));
     s.attribute = 0x1E;
     s.cursor_col = 5, s.cursor_row = 6;
     s.win_left = 2, s.win_right = 30, s.win_top = 3, s.win_bottom = 20;
     s.saved = {1, 2, 3, 4, 5, 6};
     rig.g("", true, true);
     EXPECT_FALSE(rig.in.error);
-    for (int i = 0; i < 4000; ++i) video[i] = 0;
+    for (uint16_t i = 0; i < 4000; ++i) mem.write8(seg, i, 0);
     s.attribute = 7;
     s.cursor_col = s.cursor_row = 0;
     s.win_left = 0, s.win_right = 39;
     s.saved = {};
     rig.g(" ", true, false);
     EXPECT_FALSE(rig.in.error);
-    EXPECT_EQ(video[1234], uint8_t(1234)) << mode;
+    EXPECT_EQ(mem.read8(seg, 1234), uint8_t(1234)) << mode;
     EXPECT_EQ(s.attribute, 0x1E);
     EXPECT_EQ(s.cursor_col, 5);
     EXPECT_EQ(s.win_left, 2);

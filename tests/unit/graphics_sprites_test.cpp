@@ -2,6 +2,7 @@
 // G: with their TurtleRecords.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -43,20 +44,31 @@ struct SpriteRig : test::GraphicsRig {
 
 TEST(SpritePicture, TwiceRestoresTheScreenInEveryMode) {
   std::mt19937 random(5);
-  for (int16_t mode : {4, 5, 6, 17, 19}) {
+  for (int16_t mode : {4, 5, 6, 13, 14, 16, 17, 18, 19}) {
     SpriteRig rig(mode);
     std::vector<uint8_t> bytes(2048);
     for (auto& b : bytes) b = uint8_t(random());
     rig.picture(bytes);
-    for (uint32_t i = 0; i < 0x20000; ++i)
-      rig.machine->memory().data()[0xA0000 + i] = uint8_t(random());
-    const auto before = rig.memory(0xA0000, 0x20000);
+    std::vector<uint8_t> screen = rig.video();
+    for (auto& byte : screen) byte = uint8_t(random());
+    // The two-colour mode keeps the same bits in every plane (a byte written there reaches
+    // all four); only plane 0 is shown.
+    if (mode == 17) {
+      for (int p = 1; p < 4; ++p) {
+        std::copy_n(screen.begin() + 0x20000, 0x10000, screen.begin() + 0x20000 + p * 0x10000);
+      }
+    }
+    rig.set_video(screen);
+    const auto before = rig.video();
     for (int16_t sprite = 1; sprite <= 18; ++sprite) {
       const int16_t x = int16_t(random() % 320), y = int16_t(random() % 200);
       rig.put(sprite, x, y, XOR_DRAWING);
-      EXPECT_NE(rig.memory(0xA0000, 0x20000), before) << mode << " " << sprite;
+      EXPECT_NE(rig.video(), before) << mode << " " << sprite;
       rig.put(sprite, x, y, XOR_DRAWING);
-      ASSERT_EQ(rig.memory(0xA0000, 0x20000), before) << mode << " " << sprite;
+      const auto after = rig.video();
+      const auto diff = std::mismatch(after.begin(), after.end(), before.begin());
+      ASSERT_EQ(diff.first, after.end()) << mode << " " << sprite << " at " << x << "," << y
+                                         << ": byte " << std::hex << (diff.first - after.begin());
     }
   }
 }
@@ -110,10 +122,13 @@ TEST(SpritePicture, StartBytes) {
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i % 8 + 1);
     rig.picture(bytes);
     rig.put(1, c.x, c.y, 0);
-    const uint8_t* mem = rig.machine->memory().data();
-    EXPECT_EQ(mem[c.first - 1], 0) << c.mode;
-    EXPECT_EQ(mem[c.first], 1) << c.mode;
-    EXPECT_EQ(mem[c.first + 1], 2) << c.mode;
+    // Read through the memory accessors: plane 0 in the planar modes.
+    const auto at = [&](uint32_t linear) {
+      return rig.peek(uint16_t(linear >> 4 & 0xF000), uint16_t(linear & 0xFFFF));
+    };
+    EXPECT_EQ(at(c.first - 1), 0) << c.mode;
+    EXPECT_EQ(at(c.first), 1) << c.mode;
+    EXPECT_EQ(at(c.first + 1), 2) << c.mode;
   }
 }
 

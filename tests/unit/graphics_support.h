@@ -2,8 +2,10 @@
 // dots of the screen read through the BIOS service.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "expr/variable_store.h"
 #include "runtime/handlers.h"
@@ -50,6 +52,22 @@ struct GraphicsRig : Rig {
     return n;
   }
   uint8_t peek(uint16_t seg, uint16_t off) const { return machine->memory().read8(seg, off); }
+  // Everything the display shows from: the memory at A000h to BFFFFh and the four planes.
+  std::vector<uint8_t> video() const {
+    const uint8_t* memory = machine->memory().data() + 0xA0000;
+    std::vector<uint8_t> bytes(memory, memory + 0x20000);
+    for (int p = 0; p < 4; ++p) {
+      const auto plane = machine->vga().plane(p);
+      bytes.insert(bytes.end(), plane.begin(), plane.end());
+    }
+    return bytes;
+  }
+  void set_video(const std::vector<uint8_t>& bytes) {
+    std::copy_n(bytes.begin(), 0x20000, machine->memory().data() + 0xA0000);
+    for (int p = 0; p < 4; ++p) {
+      std::copy_n(bytes.begin() + 0x20000 + p * 0x10000, 0x10000, machine->vga().plane(p).data());
+    }
+  }
 };
 
 }  // namespace qz::test
