@@ -8,6 +8,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "machine/machine.h"
 
 namespace qz {
@@ -103,8 +107,31 @@ uint8_t PixelRow::stored(int x) const {
   return value;
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// The first byte of [from, to) that equals (or differs from) `value`, 16 bytes a step.
+int find_byte(const uint8_t* bytes, int from, int to, uint8_t value, bool equal) {
+  const __m128i pattern = _mm_set1_epi8(char(value));
+  int at = from;
+  for (; at + 16 <= to; at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, pattern)));
+    if (!equal) hits ^= 0xFFFF;
+    if (hits != 0) return at + std::countr_zero(hits);
+  }
+  while (at < to && (bytes[at] == value) != equal) ++at;
+  return at;
+}
+
+}  // namespace
+#endif
+
 int PixelRow::find_other(int from, int to, uint8_t colour) const {
   if (from >= to) return to;
+#if defined(__SSE2__)
+  if (bits_ == 8) return find_byte(bytes_[0], from, to, colour, false);
+#endif
   const int per_word = 64 / bits_;
   int index = from / per_word;
   uint64_t found = lanes_differing(index, colour) & (~0ull >> ((from % per_word) * bits_));
@@ -117,6 +144,9 @@ int PixelRow::find_other(int from, int to, uint8_t colour) const {
 
 int PixelRow::find_colour(int from, int to, uint8_t colour) const {
   if (from >= to) return to;
+#if defined(__SSE2__)
+  if (bits_ == 8) return find_byte(bytes_[0], from, to, colour, true);
+#endif
   const int per_word = 64 / bits_;
   const uint64_t tops = lane_tops(bits_);
   int index = from / per_word;
@@ -142,10 +172,10 @@ int PixelRow::run_start(int x, uint8_t colour) const {
   }
 }
 
-// Calls op(byte, mask) for each byte of `bytes` that holds pixels of [from, to), the mask
-// selecting them.
-template <class Op>
-void PixelRow::each_byte(uint8_t* bytes, int bits, int from, int to, Op op) {
+// Calls edge(byte, mask) for the bytes at the ends of [from, to) that hold other pixels
+// too, the mask selecting the range's, and whole(first, count) for the bytes between.
+template <class Edge, class Whole>
+void PixelRow::each_byte(uint8_t* bytes, int bits, int from, int to, Edge edge, Whole whole) {
   if (from >= to) return;
   const int per_byte = 8 / bits;
   const int first = from / per_byte, last = (to - 1) / per_byte;
@@ -153,12 +183,12 @@ void PixelRow::each_byte(uint8_t* bytes, int bits, int from, int to, Op op) {
     return uint8_t((0xFFu >> (lo * bits)) & (0xFFu << (8 - (hi + 1) * bits)));
   };
   if (first == last) {
-    op(bytes[first], mask(from % per_byte, (to - 1) % per_byte));
+    edge(bytes[first], mask(from % per_byte, (to - 1) % per_byte));
     return;
   }
-  op(bytes[first], mask(from % per_byte, per_byte - 1));
-  for (int i = first + 1; i < last; ++i) op(bytes[i], uint8_t(0xFF));
-  op(bytes[last], mask(0, (to - 1) % per_byte));
+  edge(bytes[first], mask(from % per_byte, per_byte - 1));
+  if (last > first + 1) whole(bytes + first + 1, size_t(last - first - 1));
+  edge(bytes[last], mask(0, (to - 1) % per_byte));
 }
 
 void PixelRow::fill(int from, int to, uint8_t bits) {
@@ -168,21 +198,29 @@ void PixelRow::fill(int from, int to, uint8_t bits) {
   }
   for (int p = 0; p < planes_; ++p) {
     const uint8_t pattern = byte_pattern(bits_, planes_ == 1 ? bits : uint8_t(bits >> p & 1));
-    each_byte(bytes_[size_t(p)], bits_, from, to,
-              [pattern](uint8_t& b, uint8_t m) { b = uint8_t((b & ~m) | (pattern & m)); });
+    each_byte(
+        bytes_[size_t(p)], bits_, from, to,
+        [pattern](uint8_t& b, uint8_t m) { b = uint8_t((b & ~m) | (pattern & m)); },
+        [pattern](uint8_t* b, size_t n) { std::memset(b, pattern, n); });
   }
 }
 
 void PixelRow::invert(int from, int to, uint8_t bits) {
+  const auto whole = [](uint8_t pattern) {
+    return [pattern](uint8_t* b, size_t n) {
+      for (size_t i = 0; i < n; ++i) b[i] ^= pattern;
+    };
+  };
   if (bits_ == 8) {
-    for (int i = from; i < to; ++i) bytes_[0][i] ^= bits;
+    if (from < to) whole(bits)(bytes_[0] + from, size_t(to - from));
     return;
   }
   for (int p = 0; p < planes_; ++p) {
     const uint8_t pattern = byte_pattern(bits_, planes_ == 1 ? bits : uint8_t(bits >> p & 1));
     if (pattern == 0) continue;
-    each_byte(bytes_[size_t(p)], bits_, from, to,
-              [pattern](uint8_t& b, uint8_t m) { b ^= uint8_t(pattern & m); });
+    each_byte(
+        bytes_[size_t(p)], bits_, from, to,
+        [pattern](uint8_t& b, uint8_t m) { b ^= uint8_t(pattern & m); }, whole(pattern));
   }
 }
 

@@ -54,8 +54,8 @@ class PixelRow {
  private:
   uint64_t word(int plane, int index) const;  // 64 bits of a plane, leftmost pixel on top
   uint64_t lanes_differing(int index, uint8_t colour) const;
-  template <class Op>
-  void each_byte(uint8_t* bytes, int bits, int from, int to, Op op);
+  template <class Edge, class Whole>
+  static void each_byte(uint8_t* bytes, int bits, int from, int to, Edge edge, Whole whole);
 
   std::array<uint8_t*, 4> bytes_{};
   int bits_;

@@ -2,6 +2,7 @@
 // Every byte goes through the memory accessors with 16-bit offsets, so a picture beyond
 // the screen lands elsewhere in its video segment, never outside emulated memory.
 #include <array>
+#include <cstring>
 
 #include "graphics/video_primitives.h"
 #include "machine/machine.h"
@@ -19,6 +20,61 @@ constexpr uint8_t FUNCTION_SELECT = 3;
 constexpr uint8_t GRAPHICS_MODE = 5;
 constexpr uint8_t BIT_MASK = 8;
 constexpr uint8_t FUNCTION_XOR = 0x18;
+
+// Puts runs of picture bytes into video memory, XORed or copied. A run that stays inside
+// its segments, below the ROM, clear of the display adapter's window and apart from its
+// source is done on the bytes at once; any other byte by byte through the accessors, as
+// the routines define it. The display learns of runs done at once by one byte written back
+// through the accessors at the end.
+class PictureWriter {
+ public:
+  explicit PictureWriter(Machine& m) : mem_(m.memory()), planar_(m.video_mode_info().is_planar()) {}
+  ~PictureWriter() {
+    if (touched_) mem_.write8(touched_seg_, touched_off_, mem_.read8(touched_seg_, touched_off_));
+  }
+  PictureWriter(const PictureWriter&) = delete;
+  PictureWriter& operator=(const PictureWriter&) = delete;
+
+  void put(uint16_t seg, uint16_t off, uint16_t src_seg, uint16_t src_off, int count,
+           bool xor_drawing) {
+    const uint32_t to = linear_address(seg, off), from = linear_address(src_seg, src_off);
+    const uint32_t n = uint32_t(count);
+    const bool direct = off + n <= 0x10000 && src_off + n <= 0x10000 &&
+                        to + n <= (uint32_t(ROM_SEG) << 4) && from + n <= MEMORY_SIZE &&
+                        (to + n <= from || from + n <= to) && !in_window(to, n) &&
+                        !in_window(from, n);
+    if (!direct) {
+      for (int i = 0; i < count; ++i) {
+        const uint16_t at = uint16_t(off + i);
+        uint8_t byte = mem_.read8(src_seg, uint16_t(src_off + i));
+        if (xor_drawing) byte ^= mem_.read8(seg, at);
+        mem_.write8(seg, at, byte);
+      }
+      return;
+    }
+    uint8_t* dst = mem_.span(to, n).data();
+    const uint8_t* src = mem_.span(from, n).data();
+    if (xor_drawing) {
+      for (uint32_t i = 0; i < n; ++i) dst[i] ^= src[i];
+    } else {
+      std::memcpy(dst, src, n);
+    }
+    touched_ = true;
+    touched_seg_ = seg;
+    touched_off_ = off;
+  }
+
+ private:
+  // The planar modes show the adapter's planes at A0000h, reached only through its logic.
+  bool in_window(uint32_t linear, uint32_t n) const {
+    return planar_ && linear < GRAPHICS_WINDOW_END && linear + n > GRAPHICS_WINDOW_START;
+  }
+  static constexpr uint32_t GRAPHICS_WINDOW_START = 0xA0000, GRAPHICS_WINDOW_END = 0xB0000;
+  Memory& mem_;
+  bool planar_;
+  bool touched_ = false;
+  uint16_t touched_seg_ = 0, touched_off_ = 0;
+};
 
 // A block of a colour-graphics picture and where it stands in the sprite: `right` steps
 // of 8 bytes to the right and `down` steps of 32 lines.
@@ -65,8 +121,9 @@ constexpr uint16_t CGA_BLOCK_DOWN = 0x500;  // 16 line pairs
 
 // Always XOR: the picture starts on the even line at or above y, on the byte of pixel x in
 // modes 4 and 5 (and of pixel 8 x (x div 4) in mode 6, which shares the formula).
-void put_colour_graphics(Memory& mem, uint16_t store_segment, uint16_t store_offset, int16_t sprite,
+void put_colour_graphics(Machine& m, uint16_t store_segment, uint16_t store_offset, int16_t sprite,
                          int16_t x, int16_t y, uint16_t video_segment) {
+  PictureWriter writer(m);
   const uint16_t start = uint16_t((y >> 1) * CGA_LINE_BYTES + (x >> 2));
   const BlockList list = blocks_of(sprite);
   for (int b = 0; b < list.count; ++b) {
@@ -76,16 +133,9 @@ void put_colour_graphics(Memory& mem, uint16_t store_segment, uint16_t store_off
     for (int pair = 0; pair < 16; ++pair) {
       // The picture wraps from the bottom of the screen to the top.
       if (offset >= CGA_BANK_BYTES) offset = uint16_t(offset - CGA_BANK_BYTES);
-      for (int i = 0; i < 8; ++i) {
-        const uint16_t even = uint16_t(offset + i);
-        const uint16_t odd = uint16_t(even + CGA_ODD_BANK);
-        mem.write8(video_segment, even,
-                   uint8_t(mem.read8(video_segment, even) ^
-                           mem.read8(store_segment, uint16_t(picture + i))));
-        mem.write8(video_segment, odd,
-                   uint8_t(mem.read8(video_segment, odd) ^
-                           mem.read8(store_segment, uint16_t(picture + 8 + i))));
-      }
+      writer.put(video_segment, offset, store_segment, picture, 8, true);
+      writer.put(video_segment, uint16_t(offset + CGA_ODD_BANK), store_segment,
+                 uint16_t(picture + 8), 8, true);
       picture = uint16_t(picture + 16);
       offset = uint16_t(offset + CGA_LINE_BYTES);
     }
@@ -125,18 +175,14 @@ void put_planar(Machine& m, uint16_t store_segment, uint16_t store_offset, int16
 }
 
 // `lines` lines of `width` picture bytes, `line_bytes` apart on the screen from `start`.
-void put_packed(Memory& mem, uint16_t store_segment, uint16_t store_offset, uint16_t start,
+void put_packed(Machine& m, uint16_t store_segment, uint16_t store_offset, uint16_t start,
                 int lines, int width, uint16_t line_bytes, bool xor_drawing) {
+  PictureWriter writer(m);
   uint16_t picture = store_offset;
   uint16_t offset = start;
   for (int line = 0; line < lines; ++line) {
-    for (int i = 0; i < width; ++i) {
-      const uint16_t at = uint16_t(offset + i);
-      uint8_t byte = mem.read8(store_segment, picture);
-      if (xor_drawing) byte ^= mem.read8(GRAPHICS_SEG, at);
-      mem.write8(GRAPHICS_SEG, at, byte);
-      picture = uint16_t(picture + 1);
-    }
+    writer.put(GRAPHICS_SEG, offset, store_segment, picture, width, xor_drawing);
+    picture = uint16_t(picture + width);
     offset = uint16_t(offset + line_bytes);
   }
 }
@@ -158,15 +204,14 @@ void put_sprite(Machine& m, uint16_t store_offset, int16_t sprite, int16_t x, in
       return;
     case 17:
       // From the line at or above y whose number is a multiple of 16.
-      put_packed(m.memory(), store_segment, store_offset, uint16_t((y >> 4) * 1280 + (x >> 3)), 64,
-                 8, 80, xor_drawing);
-      return;
-    case 19:
-      put_packed(m.memory(), store_segment, store_offset, uint16_t(y * 320 + x), 32, 32, 320,
+      put_packed(m, store_segment, store_offset, uint16_t((y >> 4) * 1280 + (x >> 3)), 64, 8, 80,
                  xor_drawing);
       return;
+    case 19:
+      put_packed(m, store_segment, store_offset, uint16_t(y * 320 + x), 32, 32, 320, xor_drawing);
+      return;
     default:
-      put_colour_graphics(m.memory(), store_segment, store_offset, sprite, x, y, video_segment);
+      put_colour_graphics(m, store_segment, store_offset, sprite, x, y, video_segment);
       return;
   }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -160,6 +161,27 @@ TEST(Stash, PlanesAndTextKeptApart) {
   change_video_mode(rig.in, 3);
   rig.g("", true, false);
   EXPECT_EQ(rig.peek(TEXT_SEG, 0), 'A');
+}
+
+TEST(Stash, KeepsEachPlane) {
+  for (int16_t mode : {13, 16, 18}) {
+    test::GraphicsRig rig(mode);
+    for (int p = 0; p < 4; ++p) {
+      auto plane = rig.machine->vga().plane(p);
+      for (size_t i = 0; i < plane.size(); ++i) plane[i] = uint8_t(i * (p + 3));
+    }
+    rig.g("", true, true);
+    for (int p = 0; p < 4; ++p) std::ranges::fill(rig.machine->vga().plane(p), 0);
+    rig.g("", true, false);
+    const uint32_t kept = mode == 13 ? 8192 : 28672;
+    for (int p = 0; p < 4; ++p) {
+      const auto plane = rig.machine->vga().plane(p);
+      for (uint32_t i = 0; i < 0x10000; ++i) {
+        ASSERT_EQ(plane[i], i < kept ? uint8_t(i * (p + 3)) : 0)
+            << mode << " plane " << p << " " << i;
+      }
+    }
+  }
 }
 
 TEST(Stash, PlanarRestoreLeavesAllPlanesEnabled) {
