@@ -81,7 +81,9 @@ void report(const char* what, double seconds, double pixels, double memset_s) {
 
 int main() {
   Bench b;
-  std::printf("graphics (best of 5 runs; memset of the same video bytes for the ratio):\n");
+  std::printf(
+      "graphics (best of 5 runs; ratio to a memset of the same video bytes; goals: full-screen\n"
+      "fills and bars within 20 ms, at most 20 x memset):\n");
 
   // Mode 18: 640 x 480 in 16 colours, four planes of 38400 bytes.
   qz::change_video_mode(b.in, 18);
