@@ -122,6 +122,8 @@ class Machine {
   uint16_t dos_alloc_block(uint32_t paragraphs) { return uint16_t(blocks_.allocate(paragraphs)); }
   bool dos_free_block(uint16_t segment) { return blocks_.release(segment); }
   uint32_t dos_largest_block() const { return blocks_.largest_free(); }
+  // Paragraphs of the block at `segment`, 0 when no block starts there.
+  uint32_t dos_block_paragraphs(uint16_t segment) const { return blocks_.block_size(segment); }
 
   // --- BIOS video (10h) ----------------------------------------------------------------
   // Sets a mode (bit 7 set: without clearing video memory). The display memory, registers,
@@ -173,6 +175,8 @@ class Machine {
   std::pair<uint8_t, uint8_t> video_cell(uint8_t page, int row, int col) const;
   // The display adapter: its planes, registers, palette and colour registers.
   const Vga& vga() const { return vga_; }
+  // Its planes for drawing that writes them as the dot services do (many dots at once).
+  Vga& vga() { return vga_; }
   // Grows with every change to the display (services, video memory, adapter ports), so front
   // ends redraw only on change.
   uint64_t video_version() const { return video_version_ + memory_.video_writes(); }

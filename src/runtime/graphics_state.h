@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/screen_state.h"
+
 namespace qz {
 
 inline constexpr int16_t FRACTION_ONE = 4000;   // one pixel in units of frac_x, frac_y
@@ -24,6 +26,21 @@ struct GraphicsState {
   uint16_t sprite_store_segment = 0;
   uint16_t sprite_store_offset = 0;  // 0: none selected
   int16_t fill_target = 0;
+};
+
+// The screen kept in memory by G x s: and brought back by G x:. The two DOS blocks are
+// allocated on first use and kept to the end of the run.
+struct ScreenStash {
+  uint16_t text_block = 0;      // 0x400 paragraphs: bytes of segment B800h
+  uint16_t plane_block = 0;     // 0x1C00 paragraphs: bytes of A000h, plane p from p x 0x700
+  bool text_stashed = false;    // the text block holds a stashed screen
+  bool planes_stashed = false;  // so does the plane block
+  bool fields_stashed = false;  // the screen fields below hold a stash
+  // The text screen's fields as they were stashed.
+  int16_t attribute = 0;
+  int16_t cursor_col = 0, cursor_row = 0;
+  int16_t win_left = 0, win_right = 0, win_top = 0, win_bottom = 0;
+  SavedWindow saved{0, 0, 0, 0, 0, 0};
 };
 
 }  // namespace qz

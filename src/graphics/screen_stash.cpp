@@ -1,0 +1,141 @@
+// The screen stash: the video memory of the current mode and the text window fields kept
+// in two DOS blocks, one for the memory at B800h and one for the planes at A000h.
+#include "graphics/pictures.h"
+#include "runtime/errors.h"
+#include "runtime/interpreter.h"
+#include "runtime/screen.h"
+
+namespace qz {
+namespace {
+
+constexpr uint16_t TEXT_BLOCK_PARAGRAPHS = 0x400;
+constexpr uint16_t PLANE_BLOCK_PARAGRAPHS = 0x1C00;
+constexpr uint16_t PLANE_PARAGRAPHS = 0x700;  // from one plane to the next in the block
+
+constexpr uint16_t SEQUENCER_INDEX = 0x3C4;
+constexpr uint16_t SEQUENCER_DATA = 0x3C5;
+constexpr uint16_t GRAPHICS_INDEX = 0x3CE;
+constexpr uint16_t GRAPHICS_DATA = 0x3CF;
+constexpr uint8_t MAP_MASK = 2;
+constexpr uint8_t READ_MAP_SELECT = 4;
+
+uint16_t text_page_bytes(int16_t mode) {
+  if (mode == 0 || mode == 1) return 2000;
+  if (mode == 2 || mode == 3) return 4000;
+  return 16384;
+}
+
+// Bytes of each of the four planes kept in the planar modes.
+uint16_t plane_bytes(int16_t mode) {
+  if (mode == 13) return 8192;
+  if (mode == 14) return 16384;
+  return 28672;
+}
+
+void keep_fields(Interpreter& in) {
+  const ScreenState& s = in.screen;
+  ScreenStash& st = in.stash;
+  st.attribute = s.attribute;
+  st.cursor_col = s.cursor_col;
+  st.cursor_row = s.cursor_row;
+  st.win_left = s.win_left;
+  st.win_right = s.win_right;
+  st.win_top = s.win_top;
+  st.win_bottom = s.win_bottom;
+  st.saved = s.saved;
+  st.fields_stashed = true;
+}
+
+void restore_fields(Interpreter& in) {
+  ScreenState& s = in.screen;
+  const ScreenStash& st = in.stash;
+  s.attribute = st.attribute;
+  s.cursor_col = st.cursor_col;
+  s.cursor_row = st.cursor_row;
+  s.win_left = st.win_left;
+  s.win_right = st.win_right;
+  s.win_top = st.win_top;
+  s.win_bottom = st.win_bottom;
+  s.saved = st.saved;
+}
+
+void stash_memory(Interpreter& in) {
+  Machine& m = in.m;
+  Memory& mem = m.memory();
+  ScreenStash& st = in.stash;
+  const int16_t mode = in.screen.video_mode;
+  if (mode < 13) {
+    mem.copy(st.text_block, 0, TEXT_SEG, 0, text_page_bytes(mode));
+    st.text_stashed = true;
+    return;
+  }
+  if (mode == 19 || mode == 17) {
+    mem.copy(st.plane_block, 0, GRAPHICS_SEG, 0, mode == 19 ? 64000 : 38400);
+  } else {
+    m.port_out(GRAPHICS_INDEX, READ_MAP_SELECT);
+    for (uint8_t plane = 0; plane < 4; ++plane) {
+      m.port_out(GRAPHICS_DATA, plane);
+      mem.copy(uint16_t(st.plane_block + plane * PLANE_PARAGRAPHS), 0, GRAPHICS_SEG, 0,
+               plane_bytes(mode));
+    }
+    m.port_out(GRAPHICS_DATA, 0);
+  }
+  st.planes_stashed = true;
+}
+
+// A block that no stash has filled holds nothing to show: the screen is left as it is.
+void restore_memory(Interpreter& in) {
+  Machine& m = in.m;
+  Memory& mem = m.memory();
+  const ScreenStash& st = in.stash;
+  const int16_t mode = in.screen.video_mode;
+  if (mode < 13) {
+    if (st.text_stashed) mem.copy(TEXT_SEG, 0, st.text_block, 0, text_page_bytes(mode));
+    return;
+  }
+  if (!st.planes_stashed) return;
+  if (mode == 19 || mode == 17) {
+    mem.copy(GRAPHICS_SEG, 0, st.plane_block, 0, mode == 19 ? 64000 : 38400);
+    return;
+  }
+  m.port_out(SEQUENCER_INDEX, MAP_MASK);
+  for (uint8_t plane = 0; plane < 4; ++plane) {
+    m.port_out(SEQUENCER_DATA, uint8_t(1 << plane));
+    mem.copy(GRAPHICS_SEG, 0, uint16_t(st.plane_block + plane * PLANE_PARAGRAPHS), 0,
+             plane_bytes(mode));
+  }
+  m.port_out(SEQUENCER_DATA, 0x0F);
+}
+
+}  // namespace
+
+void stash_screen(Interpreter& in) {
+  ScreenStash& st = in.stash;
+  // The block for B800h comes first, also in the modes that use only the other one.
+  if (st.text_block == 0) {
+    st.text_block = in.m.dos_alloc_block(TEXT_BLOCK_PARAGRAPHS);
+    if (st.text_block == 0) {
+      report_error(in, Error::MSpace);
+      return;
+    }
+  }
+  if (in.screen.video_mode >= 13 && st.plane_block == 0) {
+    st.plane_block = in.m.dos_alloc_block(PLANE_BLOCK_PARAGRAPHS);
+    if (st.plane_block == 0) {
+      report_error(in, Error::MSpace);
+      return;
+    }
+  }
+  if (in.mods.s) {
+    keep_fields(in);
+    stash_memory(in);
+    return;
+  }
+  // Nothing stashed yet: nothing to bring back.
+  if (!st.fields_stashed) return;
+  restore_fields(in);
+  restore_memory(in);
+  put_char(in, 0);  // the hardware cursor goes to the restored position
+}
+
+}  // namespace qz

@@ -1,0 +1,219 @@
+// Sprite pictures put straight into video memory, one routine per family of video modes.
+// Every byte goes through the memory accessors with 16-bit offsets, so a picture beyond
+// the screen lands elsewhere in its video segment, never outside emulated memory.
+#include <array>
+#include <cstring>
+
+#include "graphics/video_primitives.h"
+#include "machine/machine.h"
+
+namespace qz {
+namespace {
+
+// EGA/VGA register ports and the registers the planar routine sets.
+constexpr uint16_t SEQUENCER_INDEX = 0x3C4;
+constexpr uint16_t SEQUENCER_DATA = 0x3C5;
+constexpr uint16_t GRAPHICS_INDEX = 0x3CE;
+constexpr uint16_t GRAPHICS_DATA = 0x3CF;
+constexpr uint8_t MAP_MASK = 2;
+constexpr uint8_t FUNCTION_SELECT = 3;
+constexpr uint8_t GRAPHICS_MODE = 5;
+constexpr uint8_t BIT_MASK = 8;
+constexpr uint8_t FUNCTION_XOR = 0x18;
+
+// Puts runs of picture bytes into video memory, XORed or copied. A run that stays inside
+// its segments, below the ROM, clear of the display adapter's window and apart from its
+// source is done on the bytes at once; any other byte by byte through the accessors, as
+// the routines define it. The display learns of runs done at once by one byte written back
+// through the accessors at the end.
+class PictureWriter {
+ public:
+  explicit PictureWriter(Machine& m) : mem_(m.memory()), planar_(m.video_mode_info().is_planar()) {}
+  ~PictureWriter() {
+    if (touched_) mem_.write8(touched_seg_, touched_off_, mem_.read8(touched_seg_, touched_off_));
+  }
+  PictureWriter(const PictureWriter&) = delete;
+  PictureWriter& operator=(const PictureWriter&) = delete;
+
+  void put(uint16_t seg, uint16_t off, uint16_t src_seg, uint16_t src_off, int count,
+           bool xor_drawing) {
+    const uint32_t to = linear_address(seg, off), from = linear_address(src_seg, src_off);
+    const uint32_t n = uint32_t(count);
+    const bool direct = off + n <= 0x10000 && src_off + n <= 0x10000 &&
+                        to + n <= (uint32_t(ROM_SEG) << 4) && from + n <= MEMORY_SIZE &&
+                        (to + n <= from || from + n <= to) && !in_window(to, n) &&
+                        !in_window(from, n);
+    if (!direct) {
+      for (int i = 0; i < count; ++i) {
+        const uint16_t at = uint16_t(off + i);
+        uint8_t byte = mem_.read8(src_seg, uint16_t(src_off + i));
+        if (xor_drawing) byte ^= mem_.read8(seg, at);
+        mem_.write8(seg, at, byte);
+      }
+      return;
+    }
+    uint8_t* dst = mem_.span(to, n).data();
+    const uint8_t* src = mem_.span(from, n).data();
+    if (xor_drawing) {
+      for (uint32_t i = 0; i < n; ++i) dst[i] ^= src[i];
+    } else {
+      std::memcpy(dst, src, n);
+    }
+    touched_ = true;
+    touched_seg_ = seg;
+    touched_off_ = off;
+  }
+
+ private:
+  // The planar modes show the adapter's planes at A0000h, reached only through its logic.
+  bool in_window(uint32_t linear, uint32_t n) const {
+    return planar_ && linear < GRAPHICS_WINDOW_END && linear + n > GRAPHICS_WINDOW_START;
+  }
+  static constexpr uint32_t GRAPHICS_WINDOW_START = 0xA0000, GRAPHICS_WINDOW_END = 0xB0000;
+  Memory& mem_;
+  bool planar_;
+  bool touched_ = false;
+  uint16_t touched_seg_ = 0, touched_off_ = 0;
+};
+
+// A block of a colour-graphics picture and where it stands in the sprite: `right` steps
+// of 8 bytes to the right and `down` steps of 32 lines.
+struct BlockPlace {
+  uint8_t block;  // 1..8
+  uint8_t right, down;
+};
+struct BlockList {
+  uint8_t count;
+  std::array<BlockPlace, 8> places;
+};
+
+// Sprites 9 to 17 combine blocks; 17 stands for every number above 16 as well.
+constexpr std::array<BlockList, 9> COMBINED_SPRITES = {{
+    {2, {{{1, 0, 0}, {5, 0, 1}}}},                        // 9
+    {2, {{{2, 0, 0}, {6, 0, 1}}}},                        // 10
+    {2, {{{3, 0, 0}, {4, 1, 0}}}},                        // 11
+    {2, {{{7, 0, 0}, {8, 1, 0}}}},                        // 12
+    {4, {{{1, 0, 0}, {2, 1, 0}, {5, 0, 1}, {6, 1, 1}}}},  // 13
+    {4, {{{3, 0, 0}, {4, 1, 0}, {7, 0, 1}, {8, 1, 1}}}},  // 14
+    {4, {{{1, 0, 0}, {2, 1, 0}, {3, 2, 0}, {4, 3, 0}}}},  // 15
+    {4, {{{5, 0, 0}, {6, 1, 0}, {7, 2, 0}, {8, 3, 0}}}},  // 16
+    {8,
+     {{{1, 0, 0},
+       {2, 1, 0},
+       {3, 2, 0},
+       {4, 3, 0},  //
+       {5, 0, 1},
+       {6, 1, 1},
+       {7, 2, 1},
+       {8, 3, 1}}}},  // 17
+}};
+
+BlockList blocks_of(int16_t sprite) {
+  if (sprite >= 1 && sprite <= 8) return {1, {{{uint8_t(sprite), 0, 0}}}};
+  if (sprite >= 9 && sprite <= 16) return COMBINED_SPRITES[size_t(sprite - 9)];
+  return COMBINED_SPRITES[8];
+}
+
+constexpr uint16_t CGA_LINE_BYTES = 80;
+constexpr uint16_t CGA_ODD_BANK = 0x2000;
+constexpr uint16_t CGA_BANK_BYTES = 8000;   // 100 line pairs
+constexpr uint16_t CGA_BLOCK_DOWN = 0x500;  // 16 line pairs
+
+// Always XOR: the picture starts on the even line at or above y, on the byte of pixel x in
+// modes 4 and 5 (and of pixel 8 x (x div 4) in mode 6, which shares the formula).
+void put_colour_graphics(Machine& m, uint16_t store_segment, uint16_t store_offset, int16_t sprite,
+                         int16_t x, int16_t y, uint16_t video_segment) {
+  PictureWriter writer(m);
+  const uint16_t start = uint16_t((y >> 1) * CGA_LINE_BYTES + (x >> 2));
+  const BlockList list = blocks_of(sprite);
+  for (int b = 0; b < list.count; ++b) {
+    const BlockPlace& place = list.places[size_t(b)];
+    uint16_t picture = uint16_t(store_offset + (place.block - 1) * 256);
+    uint16_t offset = uint16_t(start + place.right * 8 + place.down * CGA_BLOCK_DOWN);
+    for (int pair = 0; pair < 16; ++pair) {
+      // The picture wraps from the bottom of the screen to the top.
+      if (offset >= CGA_BANK_BYTES) offset = uint16_t(offset - CGA_BANK_BYTES);
+      writer.put(video_segment, offset, store_segment, picture, 8, true);
+      writer.put(video_segment, uint16_t(offset + CGA_ODD_BANK), store_segment,
+                 uint16_t(picture + 8), 8, true);
+      picture = uint16_t(picture + 16);
+      offset = uint16_t(offset + CGA_LINE_BYTES);
+    }
+  }
+}
+
+// Four planes of 64 lines of 8 bytes, written through the map mask; with XOR each screen
+// byte is read first, which loads the latches, and the write XORs the picture into them.
+void put_planar(Machine& m, uint16_t store_segment, uint16_t store_offset, int16_t x, int16_t y,
+                uint16_t line_bytes, bool xor_drawing) {
+  Memory& mem = m.memory();
+  const uint16_t start = uint16_t(y * line_bytes + (x >> 3));
+  m.port_out(GRAPHICS_INDEX, GRAPHICS_MODE);
+  m.port_out(GRAPHICS_DATA, 0);
+  m.port_out(GRAPHICS_INDEX, FUNCTION_SELECT);
+  m.port_out(GRAPHICS_DATA, xor_drawing ? FUNCTION_XOR : 0);
+  m.port_out(GRAPHICS_INDEX, BIT_MASK);
+  m.port_out(GRAPHICS_DATA, 0xFF);
+  m.port_out(SEQUENCER_INDEX, MAP_MASK);
+  uint16_t picture = store_offset;
+  for (uint8_t mask = 1; mask <= 8; mask = uint8_t(mask << 1)) {
+    m.port_out(SEQUENCER_DATA, mask);
+    uint16_t offset = start;
+    for (int line = 0; line < 64; ++line) {
+      for (int i = 0; i < 8; ++i) {
+        const uint16_t at = uint16_t(offset + i);
+        if (xor_drawing) (void)mem.read8(GRAPHICS_SEG, at);
+        mem.write8(GRAPHICS_SEG, at, mem.read8(store_segment, picture));
+        picture = uint16_t(picture + 1);
+      }
+      offset = uint16_t(offset + line_bytes);
+    }
+  }
+  m.port_out(SEQUENCER_DATA, 0x0F);
+  m.port_out(GRAPHICS_INDEX, FUNCTION_SELECT);
+  m.port_out(GRAPHICS_DATA, 0);
+}
+
+// `lines` lines of `width` picture bytes, `line_bytes` apart on the screen from `start`.
+void put_packed(Machine& m, uint16_t store_segment, uint16_t store_offset, uint16_t start,
+                int lines, int width, uint16_t line_bytes, bool xor_drawing) {
+  PictureWriter writer(m);
+  uint16_t picture = store_offset;
+  uint16_t offset = start;
+  for (int line = 0; line < lines; ++line) {
+    writer.put(GRAPHICS_SEG, offset, store_segment, picture, width, xor_drawing);
+    picture = uint16_t(picture + width);
+    offset = uint16_t(offset + line_bytes);
+  }
+}
+
+}  // namespace
+
+void put_sprite(Machine& m, uint16_t store_offset, int16_t sprite, int16_t x, int16_t y,
+                uint16_t video_segment, int16_t mode, int16_t xor_mode, uint16_t store_segment) {
+  const bool xor_drawing = xor_mode == XOR_DRAWING;
+  switch (mode) {
+    case 13:
+      put_planar(m, store_segment, store_offset, x, y, 40, xor_drawing);
+      return;
+    case 14:
+    case 15:
+    case 16:
+    case 18:  // 640x480 in 16 colours is planar too, 80 bytes a line
+      put_planar(m, store_segment, store_offset, x, y, 80, xor_drawing);
+      return;
+    case 17:
+      // From the line at or above y whose number is a multiple of 16.
+      put_packed(m, store_segment, store_offset, uint16_t((y >> 4) * 1280 + (x >> 3)), 64, 8, 80,
+                 xor_drawing);
+      return;
+    case 19:
+      put_packed(m, store_segment, store_offset, uint16_t(y * 320 + x), 32, 32, 320, xor_drawing);
+      return;
+    default:
+      put_colour_graphics(m, store_segment, store_offset, sprite, x, y, video_segment);
+      return;
+  }
+}
+
+}  // namespace qz

@@ -1,9 +1,0 @@
-// Statements whose handlers are not built yet: they do nothing, so that programs using
-// them still run. Each moves to its own file when it is built.
-#include "runtime/handlers.h"
-
-namespace qz {
-
-void graphics_statement(Interpreter&) {}
-
-}  // namespace qz
