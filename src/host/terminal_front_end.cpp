@@ -22,6 +22,7 @@
 #include "host/stop_signals.h"
 #include "host/terminal_colors.h"
 #include "host/terminal_keys.h"
+#include "host/terminal_picture.h"
 #include "host/terminal_render.h"
 #include "machine/machine.h"
 
@@ -211,6 +212,11 @@ class TerminalFrontEnd final : public FrontEnd {
   AudioOut audio_;  // opened by the first tone; no device means silence
   Frame frame_;
   ViewLayout view_;
+  TerminalPicture picture_;
+  // What frame_ shows in a graphics mode, so that an unchanged display is not drawn again.
+  bool picture_in_frame_ = false;
+  uint64_t picture_version_ = 0;
+  int picture_cols_ = 0, picture_rows_ = 0;
   KeyDecoder decoder_;
   std::vector<uint16_t> words_;
   std::string out_;
@@ -466,7 +472,17 @@ void TerminalFrontEnd::present(Machine& m) {
 void TerminalFrontEnd::draw(Machine& m) {
   if (!active_) return;
   handle_signal_flags();
-  build_frame(m, cols_, rows_, view_, frame_);
+  if (m.video_is_text()) {
+    build_frame(m, cols_, rows_, view_, frame_);
+    picture_in_frame_ = false;
+  } else if (!picture_in_frame_ || picture_version_ != m.video_version() ||
+             picture_cols_ != cols_ || picture_rows_ != rows_) {
+    picture_.build(m, cols_, rows_, frame_);
+    picture_in_frame_ = true;
+    picture_version_ = m.video_version();
+    picture_cols_ = cols_;
+    picture_rows_ = rows_;
+  }
   out_.clear();
   writer_.write(frame_, out_);
   write_all(STDOUT_FILENO, out_);

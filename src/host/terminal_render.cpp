@@ -150,6 +150,7 @@ void FrameWriter::set_pen(const TermCell& cell, std::string& out) {
   }
   if (cell.style & STYLE_UNDERLINE) out += ";4";
   if (cell.style & STYLE_REVERSE) out += ";7";
+  if (cell.style & STYLE_DIM) out += ";2";
   out += 'm';
   pen_ = cell;
   pen_known_ = true;

@@ -14,18 +14,16 @@ namespace qz {
 
 class Machine;
 
-// A colour index meaning the terminal's own default colour.
-inline constexpr uint8_t TERM_DEFAULT_COLOR = 0xFF;
-
 enum TermStyle : uint8_t {
   STYLE_NONE = 0,
   STYLE_UNDERLINE = 1,
   STYLE_REVERSE = 2,
+  STYLE_DIM = 4,
 };
 
 struct TermCell {
   char32_t ch = U' ';
-  uint8_t fg = TERM_DEFAULT_COLOR, bg = TERM_DEFAULT_COLOR;  // PC colours 0-15
+  TermColor fg = TERM_DEFAULT_COLOR, bg = TERM_DEFAULT_COLOR;
   uint8_t style = STYLE_NONE;
   bool operator==(const TermCell&) const = default;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qz {
 namespace {
@@ -47,6 +48,54 @@ TEST(TerminalColorsTest, NearestPaletteEntryIgnoresTheUserColours) {
   EXPECT_EQ(nearest_palette_256({0, 0, 0}), 16);
   EXPECT_EQ(nearest_palette_256({255, 255, 255}), 231);
   EXPECT_EQ(nearest_palette_256({128, 128, 128}), 244);
+}
+
+// Every entry of 16-255 compared: the nearest, and the lowest-numbered of equally near ones.
+uint8_t nearest_by_search(Rgb c) {
+  static const std::vector<Rgb> entries = [] {
+    std::vector<Rgb> e;
+    const int levels[6] = {0, 95, 135, 175, 215, 255};
+    for (int i = 0; i < 216; ++i) {
+      e.push_back({uint8_t(levels[i / 36]), uint8_t(levels[i / 6 % 6]), uint8_t(levels[i % 6])});
+    }
+    for (int i = 0; i < 24; ++i)
+      e.push_back({uint8_t(8 + 10 * i), uint8_t(8 + 10 * i), uint8_t(8 + 10 * i)});
+    return e;
+  }();
+  int best = 0, best_distance = 1 << 30;
+  for (int i = 0; i < 240; ++i) {
+    const Rgb e = entries[std::size_t(i)];
+    const int dr = c.r - e.r, dg = c.g - e.g, db = c.b - e.b;
+    const int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+    if (d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return uint8_t(16 + best);
+}
+
+TEST(TerminalColorsTest, NearestPaletteEntryIsTheNearestOfAll) {
+  for (int r = 0; r < 256; r += 7) {
+    for (int g = 0; g < 256; g += 5) {
+      for (int b = 0; b < 256; b += 9) {
+        const Rgb c{uint8_t(r), uint8_t(g), uint8_t(b)};
+        ASSERT_EQ(nearest_palette_256(c), nearest_by_search(c)) << r << "," << g << "," << b;
+      }
+    }
+  }
+  // Greys between the cube's levels.
+  for (int v = 0; v < 256; ++v) {
+    const Rgb c{uint8_t(v), uint8_t(v), uint8_t(v)};
+    ASSERT_EQ(nearest_palette_256(c), nearest_by_search(c)) << v;
+  }
+}
+
+TEST(TerminalColorsTest, NearestPcColour) {
+  EXPECT_EQ(nearest_pc_color({0, 0, 0}), 0);
+  EXPECT_EQ(nearest_pc_color({0xAA, 0x55, 0}), 6);
+  EXPECT_EQ(nearest_pc_color({250, 250, 90}), 14);
+  EXPECT_EQ(nearest_pc_color({40, 40, 200}), 1);
 }
 
 TEST(TerminalColorsTest, PcColoursAsAnsiColours) {
