@@ -121,7 +121,7 @@ struct Interpreter : LineState {
   // of the 1024-byte glyph table of the codes 128 to 255 (made by the first N:); 0 until then.
   uint16_t key_table = 0;
   uint16_t user_glyph_table = 0;
-  ScreenStash stash;       // the screen kept by G x s:
+  ScreenStash stash;  // the screen kept by G x s:
 
   // --- the data segment's fixed buffers -----------------------------------------------
   // The data segment, which stays where it is for the machine's life.
