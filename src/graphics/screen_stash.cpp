@@ -1,6 +1,7 @@
 // The screen stash: the video memory of the current mode and the text window fields kept
 // in two DOS blocks, one for the memory at B800h and one for the planes at A000h.
 #include "graphics/pictures.h"
+#include "machine/vga.h"
 #include "runtime/errors.h"
 #include "runtime/interpreter.h"
 #include "runtime/screen.h"
@@ -11,13 +12,6 @@ namespace {
 constexpr uint16_t TEXT_BLOCK_PARAGRAPHS = 0x400;
 constexpr uint16_t PLANE_BLOCK_PARAGRAPHS = 0x1C00;
 constexpr uint16_t PLANE_PARAGRAPHS = 0x700;  // from one plane to the next in the block
-
-constexpr uint16_t SEQUENCER_INDEX = 0x3C4;
-constexpr uint16_t SEQUENCER_DATA = 0x3C5;
-constexpr uint16_t GRAPHICS_INDEX = 0x3CE;
-constexpr uint16_t GRAPHICS_DATA = 0x3CF;
-constexpr uint8_t MAP_MASK = 2;
-constexpr uint8_t READ_MAP_SELECT = 4;
 
 uint16_t text_page_bytes(int16_t mode) {
   if (mode == 0 || mode == 1) return 2000;
@@ -72,13 +66,13 @@ void stash_memory(Interpreter& in) {
   if (mode == 19 || mode == 17) {
     mem.copy(st.plane_block, 0, GRAPHICS_SEG, 0, mode == 19 ? 64000 : 38400);
   } else {
-    m.port_out(GRAPHICS_INDEX, READ_MAP_SELECT);
+    m.port_out(vga::GRAPHICS_INDEX, vga::GC_READ_MAP);
     for (uint8_t plane = 0; plane < 4; ++plane) {
-      m.port_out(GRAPHICS_DATA, plane);
+      m.port_out(vga::GRAPHICS_DATA, plane);
       mem.copy(uint16_t(st.plane_block + plane * PLANE_PARAGRAPHS), 0, GRAPHICS_SEG, 0,
                plane_bytes(mode));
     }
-    m.port_out(GRAPHICS_DATA, 0);
+    m.port_out(vga::GRAPHICS_DATA, 0);
   }
   st.planes_stashed = true;
 }
@@ -98,13 +92,13 @@ void restore_memory(Interpreter& in) {
     mem.copy(GRAPHICS_SEG, 0, st.plane_block, 0, mode == 19 ? 64000 : 38400);
     return;
   }
-  m.port_out(SEQUENCER_INDEX, MAP_MASK);
+  m.port_out(vga::SEQUENCER_INDEX, vga::SEQ_MAP_MASK);
   for (uint8_t plane = 0; plane < 4; ++plane) {
-    m.port_out(SEQUENCER_DATA, uint8_t(1 << plane));
+    m.port_out(vga::SEQUENCER_DATA, uint8_t(1 << plane));
     mem.copy(GRAPHICS_SEG, 0, uint16_t(st.plane_block + plane * PLANE_PARAGRAPHS), 0,
              plane_bytes(mode));
   }
-  m.port_out(SEQUENCER_DATA, 0x0F);
+  m.port_out(vga::SEQUENCER_DATA, 0x0F);
 }
 
 }  // namespace

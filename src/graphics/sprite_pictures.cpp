@@ -6,20 +6,10 @@
 
 #include "graphics/video_primitives.h"
 #include "machine/machine.h"
+#include "machine/vga.h"
 
 namespace qz {
 namespace {
-
-// EGA/VGA register ports and the registers the planar routine sets.
-constexpr uint16_t SEQUENCER_INDEX = 0x3C4;
-constexpr uint16_t SEQUENCER_DATA = 0x3C5;
-constexpr uint16_t GRAPHICS_INDEX = 0x3CE;
-constexpr uint16_t GRAPHICS_DATA = 0x3CF;
-constexpr uint8_t MAP_MASK = 2;
-constexpr uint8_t FUNCTION_SELECT = 3;
-constexpr uint8_t GRAPHICS_MODE = 5;
-constexpr uint8_t BIT_MASK = 8;
-constexpr uint8_t FUNCTION_XOR = 0x18;
 
 // Puts runs of picture bytes into video memory, XORed or copied. A run that stays inside
 // its segments, below the ROM, clear of the display adapter's window and apart from its
@@ -148,16 +138,16 @@ void put_planar(Machine& m, uint16_t store_segment, uint16_t store_offset, int16
                 uint16_t line_bytes, bool xor_drawing) {
   Memory& mem = m.memory();
   const uint16_t start = uint16_t(y * line_bytes + (x >> 3));
-  m.port_out(GRAPHICS_INDEX, GRAPHICS_MODE);
-  m.port_out(GRAPHICS_DATA, 0);
-  m.port_out(GRAPHICS_INDEX, FUNCTION_SELECT);
-  m.port_out(GRAPHICS_DATA, xor_drawing ? FUNCTION_XOR : 0);
-  m.port_out(GRAPHICS_INDEX, BIT_MASK);
-  m.port_out(GRAPHICS_DATA, 0xFF);
-  m.port_out(SEQUENCER_INDEX, MAP_MASK);
+  m.port_out(vga::GRAPHICS_INDEX, vga::GC_MODE);
+  m.port_out(vga::GRAPHICS_DATA, 0);
+  m.port_out(vga::GRAPHICS_INDEX, vga::GC_DATA_ROTATE);
+  m.port_out(vga::GRAPHICS_DATA, xor_drawing ? vga::FUNCTION_XOR : 0);
+  m.port_out(vga::GRAPHICS_INDEX, vga::GC_BIT_MASK);
+  m.port_out(vga::GRAPHICS_DATA, 0xFF);
+  m.port_out(vga::SEQUENCER_INDEX, vga::SEQ_MAP_MASK);
   uint16_t picture = store_offset;
   for (uint8_t mask = 1; mask <= 8; mask = uint8_t(mask << 1)) {
-    m.port_out(SEQUENCER_DATA, mask);
+    m.port_out(vga::SEQUENCER_DATA, mask);
     uint16_t offset = start;
     for (int line = 0; line < 64; ++line) {
       for (int i = 0; i < 8; ++i) {
@@ -169,9 +159,9 @@ void put_planar(Machine& m, uint16_t store_segment, uint16_t store_offset, int16
       offset = uint16_t(offset + line_bytes);
     }
   }
-  m.port_out(SEQUENCER_DATA, 0x0F);
-  m.port_out(GRAPHICS_INDEX, FUNCTION_SELECT);
-  m.port_out(GRAPHICS_DATA, 0);
+  m.port_out(vga::SEQUENCER_DATA, 0x0F);
+  m.port_out(vga::GRAPHICS_INDEX, vga::GC_DATA_ROTATE);
+  m.port_out(vga::GRAPHICS_DATA, 0);
 }
 
 // `lines` lines of `width` picture bytes, `line_bytes` apart on the screen from `start`.

@@ -45,8 +45,9 @@ void volume_command(Machine& m, const DosCommand& c, CommandOutput& out) {
   char drive = m.names().current_drive();
   if (!names.empty() && names[0].size() >= 2 && names[0][1] == ':') drive = names[0][0];
   out.line();
-  out.line(std::string(" Volume in drive ") +
-           char(std::toupper(static_cast<unsigned char>(drive))) + " has no label");
+  std::string text = " Volume in drive X has no label";
+  text[17] = char(std::toupper(static_cast<unsigned char>(drive)));
+  out.line(text);
 }
 
 void date_command(Machine& m, const DosCommand&, CommandOutput& out) {

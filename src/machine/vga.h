@@ -25,13 +25,19 @@ struct DacColour {
   bool operator==(const DacColour&) const = default;
 };
 
-// Register indexes.
 namespace vga {
+// The adapter's ports: an index port selects a register, its data port reads or writes it.
+inline constexpr uint16_t SEQUENCER_INDEX = 0x3C4;
+inline constexpr uint16_t SEQUENCER_DATA = 0x3C5;
+inline constexpr uint16_t GRAPHICS_INDEX = 0x3CE;
+inline constexpr uint16_t GRAPHICS_DATA = 0x3CF;
+// Register indexes.
 inline constexpr int SEQ_MAP_MASK = 2;
 inline constexpr int GC_SET_RESET = 0;
 inline constexpr int GC_ENABLE_SET_RESET = 1;
 inline constexpr int GC_COLOUR_COMPARE = 2;
-inline constexpr int GC_DATA_ROTATE = 3;  // rotate count in bits 0-2, function in bits 3-4
+inline constexpr int GC_DATA_ROTATE = 3;       // rotate count in bits 0-2, function in bits 3-4
+inline constexpr uint8_t FUNCTION_XOR = 0x18;  // the function bits of GC_DATA_ROTATE: XOR
 inline constexpr int GC_READ_MAP = 4;
 inline constexpr int GC_MODE = 5;  // write mode in bits 0-1, read mode in bit 3
 inline constexpr int GC_MISC = 6;

@@ -3,21 +3,11 @@
 #include <algorithm>
 
 #include "machine/machine.h"
+#include "machine/vga.h"
 #include "runtime/interpreter.h"
 
 namespace qz {
 namespace {
-
-// The EGA/VGA ports the planar routine programs.
-constexpr uint16_t SEQUENCER_INDEX = 0x3C4;
-constexpr uint16_t SEQUENCER_DATA = 0x3C5;
-constexpr uint16_t GRAPHICS_INDEX = 0x3CE;
-constexpr uint16_t GRAPHICS_DATA = 0x3CF;
-constexpr uint8_t MAP_MASK = 2;         // sequencer register
-constexpr uint8_t FUNCTION_SELECT = 3;  // graphics controller registers
-constexpr uint8_t GRAPHICS_MODE = 5;
-constexpr uint8_t BIT_MASK = 8;
-constexpr uint8_t FUNCTION_XOR = 0x18;
 
 // The bank of the odd pixel lines in the interleaved colour-graphics modes.
 constexpr uint16_t ODD_BANK = 0x2000;
@@ -61,10 +51,10 @@ class PixelWriter {
 
   void begin() {
     if (!planar()) return;
-    graphics_register(GRAPHICS_MODE, 0);
-    graphics_register(FUNCTION_SELECT, xor_ ? FUNCTION_XOR : 0);
-    m_.port_out(GRAPHICS_INDEX, BIT_MASK);
-    m_.port_out(SEQUENCER_INDEX, MAP_MASK);
+    graphics_register(vga::GC_MODE, 0);
+    graphics_register(vga::GC_DATA_ROTATE, xor_ ? vga::FUNCTION_XOR : 0);
+    m_.port_out(vga::GRAPHICS_INDEX, vga::GC_BIT_MASK);
+    m_.port_out(vga::SEQUENCER_INDEX, vga::SEQ_MAP_MASK);
   }
 
   void put(int x, int y, uint8_t colour) {
@@ -98,9 +88,9 @@ class PixelWriter {
 
   void end() {
     if (!planar()) return;
-    m_.port_out(GRAPHICS_DATA, 0xFF);
-    m_.port_out(SEQUENCER_DATA, 0x0F);
-    graphics_register(FUNCTION_SELECT, 0);
+    m_.port_out(vga::GRAPHICS_DATA, 0xFF);
+    m_.port_out(vga::SEQUENCER_DATA, 0x0F);
+    graphics_register(vga::GC_DATA_ROTATE, 0);
   }
 
  private:
@@ -117,8 +107,8 @@ class PixelWriter {
   }
 
   void graphics_register(uint8_t index, uint8_t value) {
-    m_.port_out(GRAPHICS_INDEX, index);
-    m_.port_out(GRAPHICS_DATA, value);
+    m_.port_out(vga::GRAPHICS_INDEX, index);
+    m_.port_out(vga::GRAPHICS_DATA, value);
   }
 
   // The bit mask selects the pixel. Drawing first clears it in all four planes, then sets
@@ -126,13 +116,13 @@ class PixelWriter {
   // function select flips it in the colour's planes instead.
   void put_planar(uint16_t at, uint8_t bit, uint8_t colour) {
     Memory& mem = m_.memory();
-    m_.port_out(GRAPHICS_DATA, bit);
+    m_.port_out(vga::GRAPHICS_DATA, bit);
     if (!xor_) {
-      m_.port_out(SEQUENCER_DATA, 0x0F);
+      m_.port_out(vga::SEQUENCER_DATA, 0x0F);
       (void)mem.read8(GRAPHICS_SEG, at);
       mem.write8(GRAPHICS_SEG, at, 0);
     }
-    m_.port_out(SEQUENCER_DATA, colour & 0x0F);
+    m_.port_out(vga::SEQUENCER_DATA, colour & 0x0F);
     (void)mem.read8(GRAPHICS_SEG, at);
     mem.write8(GRAPHICS_SEG, at, 0xFF);
   }
