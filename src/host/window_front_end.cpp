@@ -126,8 +126,6 @@ class StopWaker {
     read_fd_ = write_fd_ = -1;
   }
 
-  Uint32 event_type() const { return event_type_; }
-
  private:
   void run() {
     for (;;) {
