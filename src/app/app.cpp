@@ -20,6 +20,7 @@
 #include "host/key_script.h"
 #include "host/stop_signals.h"
 #include "host/terminal_front_end.h"
+#include "host/window_front_end.h"
 #include "machine/machine.h"
 #include "startup/startup.h"
 
@@ -65,8 +66,24 @@ bool can_append(const std::string& path, std::string& reason) {
 FrontEndChoice choose_front_end(FrontEndChoice asked) {
   if (asked != FrontEndChoice::Auto) return asked;
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return FrontEndChoice::Tty;
+  if (display_named()) return FrontEndChoice::Window;
   return FrontEndChoice::Headless;
 }
+
+// A window must be looked after while the program runs without waiting (drawn, its events
+// taken, closing it acted on): its front end is polled every few statements.
+struct StatementPoll {
+  static constexpr unsigned EVERY = 64;
+  FrontEnd* front_end = nullptr;
+  unsigned count = 0;
+
+  static void hook(void* context, Machine& m) {
+    auto* self = static_cast<StatementPoll*>(context);
+    if (++self->count % EVERY != 0) return;
+    self->front_end->poll(m);
+    if (self->front_end->stop_requested()) m.dos_exit();
+  }
+};
 
 // The key script of the options (file first, then text); an option error in `error`.
 std::optional<std::vector<ScriptKey>> key_script(const Options& o, std::string& error) {
@@ -107,21 +124,8 @@ int qz_main(int argc, char** argv) {
   auto keys = key_script(o, error);
   if (!keys) return option_error(error);
 
-  FrontEndChoice front_end = choose_front_end(o.front_end);
-  if (front_end == FrontEndChoice::Window) {
-    std::fputs("qz: the window front end is not available in this version; running headless\n",
-               stderr);
-    front_end = FrontEndChoice::Headless;
-  }
-  const ClockMode clock = o.clock.value_or(
-      front_end == FrontEndChoice::Headless ? ClockMode::Virtual : ClockMode::Real);
-  auto machine = std::make_unique<Machine>(clock);
-  for (const auto& [letter, dir] : o.drives) machine->names().map_drive(letter, dir);
-  if (o.printer) machine->set_printer_path(*o.printer);
-  machine->set_host_shell(o.shell);
-
-  // Created before a front end takes the terminal, so a fault is seen on a normal screen
-  // before the run, not after a long session.
+  // Created before a front end takes the terminal or opens its window, so a fault is seen
+  // on a normal screen before the run, not after a long session.
   RunOutputs outputs;
   if (!outputs.open({o.transcript, o.screen_dump, o.png, o.wav}, error)) {
     std::fprintf(stderr, "qz: %s\n", error.c_str());
@@ -134,8 +138,25 @@ int qz_main(int argc, char** argv) {
   }
 
   install_stop_signals();
-  std::unique_ptr<FrontEnd> host;
-  if (front_end == FrontEndChoice::Tty && !keys->empty()) {
+  FrontEndChoice front_end = choose_front_end(o.front_end);
+  // The window opens before the machine is made, so that a run that cannot have one is a
+  // headless run in every way (its clock included). Without a lesson name there is nothing
+  // to show.
+  std::unique_ptr<FrontEnd> window;
+  if (front_end == FrontEndChoice::Window && !o.args.empty()) {
+    window = make_window_front_end(o.args.front(), error);
+    if (!window) std::fprintf(stderr, "qz: %s; running headless\n", error.c_str());
+  }
+  if (front_end == FrontEndChoice::Window && !window) front_end = FrontEndChoice::Headless;
+  const ClockMode clock = o.clock.value_or(
+      front_end == FrontEndChoice::Headless ? ClockMode::Virtual : ClockMode::Real);
+  auto machine = std::make_unique<Machine>(clock);
+  for (const auto& [letter, dir] : o.drives) machine->names().map_drive(letter, dir);
+  if (o.printer) machine->set_printer_path(*o.printer);
+  machine->set_host_shell(o.shell);
+
+  std::unique_ptr<FrontEnd> host = std::move(window);
+  if (front_end != FrontEndChoice::Headless && !keys->empty()) {
     std::fputs("qz: the key script is typed only in headless runs (--headless); ignored\n", stderr);
   }
   if (front_end == FrontEndChoice::Tty) {
@@ -152,6 +173,11 @@ int qz_main(int argc, char** argv) {
   start.plain = o.plain;
   start.run.stop_flag = stop_request();
   start.run.screen_chars = &outputs;
+  StatementPoll statement_poll{host.get()};
+  if (front_end == FrontEndChoice::Window) {
+    start.run.statement_hook = StatementPoll::hook;
+    start.run.statement_hook_context = &statement_poll;
+  }
   if (!o.wav.empty()) machine->speaker().start_log();
   run_interpreter(*machine, o.args, start);
 

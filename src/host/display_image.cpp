@@ -130,6 +130,10 @@ void render_256(const Machine& m, DisplayImage& image) {
 
 }  // namespace
 
+uint32_t text_colour(const Machine& m, uint8_t value) {
+  return colour_register_rgba(m.vga(), m.vga().colour_register_of(uint8_t(value & 15)));
+}
+
 void render_display(const Machine& m, DisplayImage& image) {
   const VideoMode& mode = m.video_mode_info();
   image.width = mode.width;

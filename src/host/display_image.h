@@ -43,4 +43,8 @@ struct DisplayImage {
 // reused from one call to the next).
 void render_display(const Machine& m, DisplayImage& image);
 
+// The colour that a text colour value (0-15, as in an attribute's low bits) shows now,
+// through the palette and the colour registers: what the text cursor is drawn in.
+uint32_t text_colour(const Machine& m, uint8_t value);
+
 }  // namespace qz

@@ -35,8 +35,6 @@ KeyDecode need_more() {
 // A single byte below 0x80 as the PC key that makes it.
 uint16_t ascii_word(uint8_t b) {
   switch (b) {
-    case 0x00:
-      return word(0x03, 0);  // Ctrl-2 / Ctrl-@
     case 0x08:
     case 0x7F:
       return BACKSPACE;  // terminals send either for Backspace
@@ -44,124 +42,78 @@ uint16_t ascii_word(uint8_t b) {
       return TAB;
     case 0x0D:
       return ENTER;
-    case 0x1C:
-      return word(0x2B, 0x1C);  // Ctrl-backslash
-    case 0x1D:
-      return word(0x1B, 0x1D);  // Ctrl-]
-    case 0x1E:
-      return word(0x07, 0x1E);  // Ctrl-^ (Ctrl-6)
-    case 0x1F:
-      return word(0x0C, 0x1F);  // Ctrl-_ (Ctrl-minus)
+    case 0x00:  // Ctrl-2 / Ctrl-@
+    case 0x1C:  // Ctrl-backslash
+    case 0x1D:  // Ctrl-]
+    case 0x1E:  // Ctrl-^ (Ctrl-6)
+    case 0x1F:  // Ctrl-_ (Ctrl-minus)
+      return *ctrl_key_word(uint8_t(b | 0x40));
     default:
       return key_word_for_char(b);
   }
 }
 
-// Alt with a letter or digit: the key's scan code and no character.
-std::optional<uint16_t> alt_word(uint8_t b) {
-  if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
-    return word(uint8_t(key_word_for_char(b) >> 8), 0);
-  }
-  if (b >= '1' && b <= '9') return word(uint8_t(0x78 + (b - '1')), 0);
-  if (b == '0') return word(0x81, 0);
-  if (b == '-') return word(0x82, 0);
-  if (b == '=') return word(0x83, 0);
-  return std::nullopt;
-}
-
 // Modifier bits of an xterm modifier parameter (1 + bits: 1 Shift, 2 Alt, 4 Ctrl).
-struct Mods {
-  bool shift = false, alt = false, ctrl = false;
-};
-Mods mods_from(int param) {
+KeyMods mods_from(int param) {
   int bits = param > 1 ? param - 1 : 0;
-  return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
-}
-
-// Function key n (1..10) with modifiers.
-uint16_t function_word(int n, Mods m) {
-  uint8_t base = m.ctrl ? 0x5E : m.alt ? 0x68 : m.shift ? scan::SHIFT_F1 : scan::F1;
-  return word(uint8_t(base + n - 1), 0);
-}
-
-// A cursor-pad key by its scan code, with the Ctrl variants the PC keyboard has.
-uint16_t pad_word(uint8_t scan_code, Mods m) {
-  if (m.ctrl) {
-    switch (scan_code) {
-      case scan::LEFT:
-        return word(0x73, 0);
-      case scan::RIGHT:
-        return word(0x74, 0);
-      case scan::END:
-        return word(0x75, 0);
-      case scan::PG_DN:
-        return word(0x76, 0);
-      case scan::HOME:
-        return word(0x77, 0);
-      case scan::PG_UP:
-        return word(0x84, 0);
-      default:
-        break;
-    }
-  }
-  return word(scan_code, 0);
+  return {.shift = (bits & 1) != 0, .ctrl = (bits & 4) != 0, .alt = (bits & 2) != 0};
 }
 
 // The key of a final letter shared by CSI and SS3 sequences (arrows, Home, End, F1-F4).
-std::optional<uint16_t> letter_key(uint8_t final, Mods m) {
+std::optional<uint16_t> letter_key(uint8_t final, KeyMods m) {
   switch (final) {
     case 'A':
-      return pad_word(scan::UP, m);
+      return named_key_word(NamedKey::Up, m);
     case 'B':
-      return pad_word(scan::DOWN, m);
+      return named_key_word(NamedKey::Down, m);
     case 'C':
-      return pad_word(scan::RIGHT, m);
+      return named_key_word(NamedKey::Right, m);
     case 'D':
-      return pad_word(scan::LEFT, m);
+      return named_key_word(NamedKey::Left, m);
     case 'H':
-      return pad_word(scan::HOME, m);
+      return named_key_word(NamedKey::Home, m);
     case 'F':
-      return pad_word(scan::END, m);
+      return named_key_word(NamedKey::End, m);
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-      return function_word(final - 'P' + 1, m);
+      return named_key_word(function_key(final - 'P' + 1), m);
     default:
       return std::nullopt;
   }
 }
 
 // The key of a "CSI n ~" sequence.
-std::optional<uint16_t> tilde_key(int n, Mods m) {
+std::optional<uint16_t> tilde_key(int n, KeyMods m) {
   switch (n) {
     case 1:
     case 7:
-      return pad_word(scan::HOME, m);
+      return named_key_word(NamedKey::Home, m);
     case 2:
-      return pad_word(scan::INS, m);
+      return named_key_word(NamedKey::Ins, m);
     case 3:
-      return pad_word(scan::DEL, m);
+      return named_key_word(NamedKey::Del, m);
     case 4:
     case 8:
-      return pad_word(scan::END, m);
+      return named_key_word(NamedKey::End, m);
     case 5:
-      return pad_word(scan::PG_UP, m);
+      return named_key_word(NamedKey::PgUp, m);
     case 6:
-      return pad_word(scan::PG_DN, m);
+      return named_key_word(NamedKey::PgDn, m);
     default:
       break;
   }
-  if (n >= 11 && n <= 15) return function_word(n - 10, m);
-  if (n >= 17 && n <= 21) return function_word(n - 11, m);
+  if (n >= 11 && n <= 15) return named_key_word(function_key(n - 10), m);
+  if (n >= 17 && n <= 21) return named_key_word(function_key(n - 11), m);
   // Shifted function keys as the Linux console and rxvt send them (F11 and up); the PC
   // keyboard these programs knew had no F11 or F12, so 23 and 24 are Shift-F1 and F2.
   static constexpr std::array<int, 10> SHIFTED = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
   for (std::size_t i = 0; i < SHIFTED.size(); ++i) {
     if (SHIFTED[i] == n) {
-      Mods shifted = m;
+      KeyMods shifted = m;
       shifted.shift = true;
-      return function_word(int(i) + 1, shifted);
+      return named_key_word(function_key(int(i) + 1), shifted);
     }
   }
   return std::nullopt;
@@ -187,7 +139,7 @@ KeyDecode decode_csi(std::span<const uint8_t> bytes, bool timed_out) {
   if (bytes.size() >= 3 && bytes[2] == '[') {
     if (bytes.size() == 3) return timed_out ? key(ESCAPE, 1) : need_more();
     uint8_t c = bytes[3];
-    if (c >= 'A' && c <= 'E') return key(function_word(c - 'A' + 1, {}), 4);
+    if (c >= 'A' && c <= 'E') return key(named_key_word(function_key(c - 'A' + 1)), 4);
     return skip(4);
   }
   std::size_t i = 2;
@@ -207,7 +159,7 @@ KeyDecode decode_csi(std::span<const uint8_t> bytes, bool timed_out) {
   if (!params.empty() && params[0] >= 0x3C) return skip(used);
   if (params_end != i) return skip(used);
   auto [p1, p2] = parse_params(params);
-  Mods m = mods_from(p2);
+  KeyMods m = mods_from(p2);
   if (final == '~') {
     if (auto w = tilde_key(p1, m)) return key(*w, used);
     return skip(used);
@@ -224,7 +176,7 @@ KeyDecode decode_ss3(std::span<const uint8_t> bytes, bool timed_out) {
   if (i >= bytes.size()) return timed_out ? key(ESCAPE, 1) : need_more();
   uint8_t final = bytes[i];
   std::size_t used = i + 1;
-  Mods m = mods_from(parse_params(bytes.subspan(2, i - 2))[0]);
+  KeyMods m = mods_from(parse_params(bytes.subspan(2, i - 2))[0]);
   if (auto w = letter_key(final, m)) return key(*w, used);
   if (final == 'M') return key(ENTER, used);
   if (final >= 'p' && final <= 'y') return key(key_word_for_char(uint8_t('0' + final - 'p')), used);
@@ -250,7 +202,7 @@ KeyDecode decode_escape(std::span<const uint8_t> bytes, bool timed_out) {
   if (c == '[') return decode_csi(bytes, timed_out);
   if (c == 'O') return decode_ss3(bytes, timed_out);
   // ESC before a letter or digit is how terminals send Alt with that key.
-  if (auto w = alt_word(c)) return key(*w, 2);
+  if (auto w = alt_key_word(c)) return key(*w, 2);
   return key(ESCAPE, 1);
 }
 

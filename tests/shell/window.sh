@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# The window front end on a virtual X display (Xvfb): a picture drawn into video memory shows
+# in the window in its colours and at the 4:3 size, F12 saves it as a PNG file, typed keys
+# reach the lesson, and the run ends with its outputs written, also when the window is
+# closed or a stop signal comes while the lesson waits.
+# Usage: bash tests/shell/window.sh <path-to-qz> [<path-to-qzpack>]
+# Exits 0 on success, 1 on failure, 77 when it cannot run.
+
+set -u
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 <path-to-qz>" >&2
+  exit 77
+fi
+QZ=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+for tool in Xvfb xdotool xwd python3 timeout; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (scripts/install-deps --dev installs it)" >&2
+    exit 77
+  fi
+done
+
+WORK=$(mktemp -d) || exit 77
+XVFB_PID=""
+QZ_PID=""
+cleanup() {
+  [ -n "$QZ_PID" ] && kill -KILL "$QZ_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill -TERM "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+FAILURES=0
+fail() {
+  echo "FAIL: $*" >&2
+  FAILURES=$((FAILURES + 1))
+}
+give_up() {
+  fail "$1"
+  for f in "$WORK"/*.err; do [ -s "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
+  echo "$FAILURES check(s) failed" >&2
+  exit 1
+}
+
+# The X server picks a free display number itself and writes it once it takes connections.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+XVFB_PID=$!
+for _ in $(seq 100); do
+  [ -s "$WORK/display" ] && break
+  kill -0 "$XVFB_PID" 2>/dev/null || break
+  sleep 0.05
+done
+if [ ! -s "$WORK/display" ]; then
+  echo "SKIP: Xvfb did not start: $(cat "$WORK/xvfb.log")" >&2
+  exit 77
+fi
+export DISPLAY=":$(head -n1 "$WORK/display")"
+unset WAYLAND_DISPLAY
+export SDL_AUDIODRIVER=dummy  # no sound card here, and no sound wanted
+
+cd "$WORK" || exit 1
+
+# Mode 19: a red block (colour 4) at x 80-159, y 40-99 and a blue one (colour 1) beside it
+# at x 160-239, poked into video memory; then a question and an answer.
+cat >lesson.txt <<'EOF'
+Ts:m19
+C:%a=40960
+C:y=40
+*row C:x=80
+*red Px:y*320+x,4
+C:x=x+1
+J(x<160):red
+*blue Px:y*320+x,1
+C:x=x+1
+J(x<240):blue
+C:y=y+1
+J(y<100):row
+T:Your name?
+A:
+T:Hello $%b
+EOF
+
+# A lesson that waits for an answer until something ends the run; in a graphics mode, where
+# no blinking cursor wakes the wait, so that only the stop itself can.
+printf 'Ts:m19\nT:waiting\nA:\nT:never\n' >wait.txt
+
+# start_qz NAME LESSON: runs qz in a window in the background (ended after 60 s whatever
+# happens; only qz gets the signals sent to the timeout) and waits for its window; sets
+# QZ_PID and WINDOW.
+start_qz() {
+  timeout --foreground -s KILL 60 "$QZ" --window --plain --screen-dump "$1.screen" "$2" >"$1.out" 2>"$1.err" &
+  QZ_PID=$!
+  WINDOW=""
+  # (xdotool's patterns do not match the dash, so the title is compared in full after.)
+  for _ in $(seq 200); do
+    WINDOW=$(xdotool search --name "^qz .* ${2//./\\.}\$" 2>/dev/null | head -n1)
+    [ -n "$WINDOW" ] && break
+    kill -0 "$QZ_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$WINDOW" ] || give_up "$1: no window for $2 appeared"
+  local title
+  title=$(xdotool getwindowname "$WINDOW")
+  [ "$title" = "qz — $2" ] || fail "$1: the window is titled '$title'"
+  xdotool windowfocus "$WINDOW" 2>/dev/null
+}
+
+# finish_qz NAME: waits up to 10 s for qz to end; fails unless it ended with status 0.
+finish_qz() {
+  for _ in $(seq 200); do
+    kill -0 "$QZ_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$QZ_PID" 2>/dev/null; then
+    kill -KILL "$QZ_PID"
+    QZ_PID=""
+    give_up "$1: qz did not end"
+  fi
+  wait "$QZ_PID"
+  local status=$?
+  QZ_PID=""
+  [ "$status" = 0 ] || fail "$1: qz ended with status $status"
+}
+
+# check_window ID: captures the window and checks, wherever the 4:3 picture lies in it, the
+# inside of both blocks, the black around them and the blocks' size.
+check_window() {
+  xwd -silent -id "$1" >window.xwd 2>/dev/null || { fail "xwd cannot capture the window"; return 1; }
+  python3 - window.xwd <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+h = struct.unpack('>25I', data[:100])
+header_size, depth, width, height = h[0], h[3], h[4], h[5]
+bits_per_pixel, bytes_per_line, ncolors = h[11], h[12], h[19]
+byte_order = h[7]
+assert bits_per_pixel == 32, 'bits per pixel %d' % bits_per_pixel
+pixels = data[header_size + 12 * ncolors:]
+def at(x, y):
+    o = y * bytes_per_line + 4 * x
+    v = struct.unpack('<I' if byte_order == 0 else '>I', pixels[o:o + 4])[0]
+    return '%02x%02x%02x' % ((v >> 16) & 255, (v >> 8) & 255, v & 255)
+# The 320 x 200 picture fills the largest 4:3 rectangle, centred.
+if width * 3 <= height * 4:
+    vw, vh = width, width * 3 / 4
+else:
+    vw, vh = height * 4 / 3, height
+x0, y0 = (width - vw) / 2, (height - vh) / 2
+sx, sy = vw / 320, vh / 200
+def win(px, py):
+    return int(x0 + px * sx), int(y0 + py * sy)
+errors = []
+for name, (px, py), want in [('red block', (120, 70), 'aa0000'), ('blue block', (200, 70), '0000aa'),
+                             ('above the blocks', (160, 20), '000000'),
+                             ('below the blocks', (160, 120), '000000')]:
+    got = at(*win(px, py))
+    if got != want:
+        errors.append('%s at %s is %s, expected %s' % (name, win(px, py), got, want))
+# The red block's extent across and down, against 80 x 60 picture pixels scaled.
+cx, cy = win(120, 70)
+row = [at(x, cy) == 'aa0000' for x in range(width)]
+col = [at(cx, y) == 'aa0000' for y in range(height)]
+for what, line, want in [('width', row, 80 * sx), ('height', col, 60 * sy)]:
+    got = sum(line)
+    if abs(got - want) > 2:
+        errors.append('the red block is %d pixels in %s, expected about %d' % (got, what, want))
+if errors:
+    print('window %dx%d: %s' % (width, height, '; '.join(errors)))
+    sys.exit(1)
+PY
+}
+
+# Checks a PNG file: FILE WIDTH HEIGHT, then "x,y=rrggbb" for each pixel to check.
+check_png() {
+  python3 - "$@" <<'PY'
+import struct, sys, zlib
+path, width, height, pixels = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
+data = open(path, 'rb').read()
+assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG file'
+at, idat, header = 8, b'', None
+while at < len(data):
+    length, kind = struct.unpack('>I4s', data[at:at + 8])
+    body = data[at + 8:at + 8 + length]
+    if kind == b'IHDR': header = struct.unpack('>IIBBBBB', body)
+    if kind == b'IDAT': idat += body
+    at += 12 + length
+w, h, depth, colour_type, _, _, interlace = header
+assert (w, h) == (width, height), 'size %dx%d' % (w, h)
+assert depth == 8 and colour_type in (2, 6) and interlace == 0, header
+bpp = 3 if colour_type == 2 else 4
+raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
+for y in range(h):
+    kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+        if kind == 1: line[i] = (line[i] + a) & 255
+        elif kind == 2: line[i] = (line[i] + b) & 255
+        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line)
+    prev = line
+for spec in pixels:
+    where, want = spec.split('=')
+    x, y = map(int, where.split(','))
+    got = rows[y][x * bpp:x * bpp + 3].hex()
+    assert got == want, 'pixel %d,%d is %s, expected %s' % (x, y, got, want)
+PY
+}
+
+# wait_for_window_picture ID: the lesson draws, then waits at A:; polls until the window
+# shows the picture (about 5 s at most).
+wait_for_window_picture() {
+  for _ in $(seq 50); do
+    check_window "$1" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  check_window "$1" || true
+  return 1
+}
+
+# 1. The picture, a screenshot, typed keys, the end of the run.
+start_qz main lesson.txt
+wait_for_window_picture "$WINDOW" || fail "the window does not show the picture"
+
+xdotool key --clearmodifiers F12
+for _ in $(seq 50); do
+  ls qz-screenshot-*.png >/dev/null 2>&1 && break
+  sleep 0.1
+done
+SHOT=$(ls qz-screenshot-*.png 2>/dev/null | head -n1)
+if [ -z "$SHOT" ]; then
+  fail "F12 saved no screenshot"
+else
+  check_png "$SHOT" 320 200 120,70=aa0000 200,70=0000aa 120,20=000000 79,40=000000 \
+    80,40=aa0000 239,99=0000aa 240,99=000000 || fail "the screenshot is not the picture"
+  grep -qF "screenshot saved as $SHOT" main.err || fail "F12 did not say where the screenshot went"
+fi
+
+xdotool type --delay 20 "Ada"
+xdotool key --clearmodifiers Return
+finish_qz main
+grep -qF "Hello Ada" main.screen || fail "the typed answer did not reach the lesson: $(cat main.screen)"
+grep -qx "Hello Ada" main.screen || fail "F12 or another key reached the lesson as well: $(cat main.screen)"
+
+# 2. Closing the window ends the run as a stop does: the outputs are written.
+start_qz close wait.txt
+sleep 0.3
+python3 - "$WINDOW" <<'PY' || fail "cannot ask the window to close"
+import ctypes, ctypes.util, sys
+x = ctypes.CDLL('libX11.so.6')
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong),
+                ('message_type', ctypes.c_ulong), ('format', ctypes.c_int),
+                ('data', ctypes.c_long * 5), ('pad', ctypes.c_long * 12)]
+d = x.XOpenDisplay(None)
+assert d, 'no display'
+window = int(sys.argv[1])
+e = ClientMessage()
+e.type = 33  # ClientMessage
+e.window = window
+e.message_type = x.XInternAtom(d, b'WM_PROTOCOLS', 0)
+e.format = 32
+e.data[0] = x.XInternAtom(d, b'WM_DELETE_WINDOW', 0)
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XSendEvent(d, window, 0, 0, ctypes.byref(e))
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XFlush(d)
+PY
+finish_qz close
+grep -qF "waiting" close.screen || fail "closing the window: no screen dump"
+grep -qF "never" close.screen && fail "closing the window: the lesson went on"
+
+# 3. A stop signal wakes the window's wait and ends the run cleanly.
+start_qz signal wait.txt
+sleep 0.3
+kill -TERM "$QZ_PID"
+finish_qz signal
+grep -qF "waiting" signal.screen || fail "a stop signal: no screen dump"
+
+if [ "$FAILURES" -ne 0 ]; then
+  echo "$FAILURES check(s) failed" >&2
+  exit 1
+fi
+echo "window checks passed"
