@@ -63,4 +63,4 @@ format-check: deps-dev
 	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) build-asan build-fuzz
+	rm -rf $(BUILD_DIR) $(TEST_DIR) build-asan build-fuzz build-bench
