@@ -73,7 +73,7 @@ struct Bench {
 };
 
 void report(const char* what, double seconds, double pixels, double memset_s) {
-  std::printf("  %-44s %9.3f ms  %7.2f ns/pixel  %6.1f x memset\n", what, seconds * 1e3,
+  std::printf("  %-46s %9.3f ms  %7.2f ns/pixel  %6.1f x memset\n", what, seconds * 1e3,
               seconds * 1e9 / pixels, seconds / memset_s);
 }
 
@@ -82,8 +82,10 @@ void report(const char* what, double seconds, double pixels, double memset_s) {
 int main() {
   Bench b;
   std::printf(
-      "graphics (best of 5 runs; ratio to a memset of the same video bytes; goals: full-screen\n"
-      "fills and bars within 20 ms, at most 20 x memset):\n");
+      "graphics (best of 5 runs; ratio to a memset of the same video bytes, a byte a dot in\n"
+      "mode 19 and four, one a plane, in mode 18; lines and sprite moves are one statement\n"
+      "each, its reading included; goals: full-screen fills and bars within 20 ms, at most\n"
+      "20 x memset):\n");
 
   // Mode 18: 640 x 480 in 16 colours, four planes of 38400 bytes.
   qz::change_video_mode(b.in, 18);
@@ -101,7 +103,9 @@ int main() {
   report("mode 19 flood fill of the whole screen (p)",
          seconds_of([&] { b.g("g 5,5 p 9"); }, 5, clear19), 320.0 * 200, screen_memset);
 
-  // 10,000 lines of 100 pixels, through the statement.
+  // 10,000 lines 100 pixels across and 40 down, through the statement, in mode 19 and in the
+  // planes of mode 18. Each is drawn as the same 4-connected steps, whose dots are counted
+  // on a clear screen.
   std::vector<std::string> lines;
   for (int i = 0; i < 10000; ++i) {
     const int x = i % 200, y = (i * 7) % 150;
@@ -109,12 +113,18 @@ int main() {
                     std::to_string(x + 100) + "," + std::to_string(y + 40) + " c " +
                     std::to_string(i % 255 + 1));
   }
-  const double lines_s = seconds_of(
-      [&] {
-        for (const auto& l : lines) b.g(l);
-      },
-      5, clear19);
-  report("mode 19 10,000 lines of 100 pixels (d)", lines_s, 1e6, memset_seconds(100, 10000));
+  clear19();
+  b.g("c 1 g 0,0 d 100,40");
+  const uint8_t* screen = b.machine.memory().data() + 0xA0000;
+  const int dots = int(std::count_if(screen, screen + 64000, [](uint8_t d) { return d != 0; }));
+  const auto draw_lines = [&] {
+    for (const auto& l : lines) b.g(l);
+  };
+  const std::string what = "10,000 lines of " + std::to_string(dots) + " dots (d)";
+  report(("mode 19 " + what).c_str(), seconds_of(draw_lines, 5, clear19), 10000.0 * dots,
+         memset_seconds(size_t(dots), 10000));
+  report(("mode 18 " + what).c_str(), seconds_of(draw_lines, 5, clear18), 10000.0 * dots,
+         memset_seconds(size_t(4 * dots), 10000));
 
   // A sprite moved 1,000 times with XOR: each move removes and puts 32 x 32 pixels.
   clear19();

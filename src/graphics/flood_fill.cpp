@@ -18,6 +18,7 @@ class DotSurface {
  public:
   DotSurface(Machine& m, uint8_t target, int16_t colour)
       : m_(m), target_(target), colour_(colour) {}
+  bool is_target(int y, int x) const { return read(x, y) == target_; }
   int find_other(int y, int from, int to) const {
     while (from < to && read(from, y) == target_) ++from;
     return from;
@@ -47,10 +48,16 @@ class DotSurface {
 class RowSurface {
  public:
   RowSurface(const PixelLayout& layout, uint8_t target, uint8_t bits, bool invert)
-      : layout_(layout), target_(target), bits_(bits), invert_(invert) {}
-  int find_other(int y, int from, int to) const { return row(y).find_other(from, to, target_); }
-  int find_target(int y, int from, int to) const { return row(y).find_colour(from, to, target_); }
-  int run_start(int y, int x) const { return row(y).run_start(x, target_); }
+      : layout_(layout),
+        target_(target),
+        bits_(bits),
+        invert_(invert),
+        row_(layout, 0),
+        pattern_(row_.pattern(target)) {}
+  bool is_target(int y, int x) const { return row(y).get(x) == target_; }
+  int find_other(int y, int from, int to) const { return row(y).find_other(from, to, pattern_); }
+  int find_target(int y, int from, int to) const { return row(y).find_colour(from, to, pattern_); }
+  int run_start(int y, int x) const { return row(y).run_start(x, pattern_); }
   void fill(int y, int from, int to) {
     if (invert_) {
       row(y).invert(from, to, bits_);
@@ -60,10 +67,20 @@ class RowSurface {
   }
 
  private:
-  PixelRow row(int y) const { return PixelRow(layout_, y); }
+  // The row last used, kept: a row is searched and filled several times in a row.
+  PixelRow& row(int y) const {
+    if (y != row_y_) {
+      row_ = PixelRow(layout_, y);
+      row_y_ = y;
+    }
+    return row_;
+  }
   const PixelLayout& layout_;
   uint8_t target_, bits_;
   bool invert_;
+  mutable PixelRow row_;
+  mutable int row_y_ = 0;
+  PixelRow::Pattern pattern_;  // the region's colour, as every row's searches compare it
 };
 
 // A run of dots [left, right] of a row that has been filled, and the row next to it (one
@@ -93,7 +110,7 @@ void fill_region(Surface& s, int width, int height, int x, int y) {
     // The first run of the region's colour in this row over [p.left, p.right]; a run
     // through p.left may reach further left, beyond the row it was found from.
     int left;
-    if (s.find_other(p.y, p.left, p.left + 1) > p.left) {
+    if (s.is_target(p.y, p.left)) {
       left = s.run_start(p.y, p.left);
       if (left < p.left) push(p.y - p.dy, left, p.left - 1, -p.dy);
     } else {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "graphics/pen.h"
+#include "graphics/pen_dots.h"
 #include "graphics/pixel_rows.h"
 #include "graphics/video_primitives.h"
 #include "runtime/interpreter.h"
@@ -16,10 +17,8 @@ namespace {
 // many passes instead of wandering on.
 constexpr long MAX_LINE_PASSES = 1L << 20;
 
-void pen_dot(Interpreter& in) {
-  const GraphicsState& g = in.graphics;
-  write_dot(in.m, g.pen_x, g.pen_y, g.pen_colour, g.pen_size, in.screen.xor_text);
-}
+// The remainder a diagonal line starts its passes with.
+constexpr int16_t LINE_START_FRACTION = 320;
 
 void line_step(int16_t& pen, int16_t& frac, int16_t delta) {
   frac = int16_t(frac + delta);
@@ -64,84 +63,145 @@ void paint_rectangle(Machine& m, int x0, int x1, int y0, int y1, int16_t colour,
 
 // The passes of a diagonal line one by one, as defined: each coordinate that has not reached
 // its target adds its distance to its remainder and steps when the remainder leaves
-// 0 .. LINE_DIVISOR - 1; every new point is drawn.
-void line_in_passes(Interpreter& in, int16_t tx, int16_t ty) {
-  GraphicsState& g = in.graphics;
-  const int16_t dx = int16_t(tx - g.pen_x), dy = int16_t(ty - g.pen_y);
-  int16_t last_x = g.pen_x, last_y = g.pen_y;
-  for (long pass = 0; g.pen_x != tx || g.pen_y != ty; ++pass) {
+// 0 .. LINE_DIVISOR - 1; every new point is drawn. The pen ends on the target.
+template <class Pen>
+void line_in_passes(int16_t& x, int16_t& y, int16_t tx, int16_t ty, Pen& pen) {
+  const int16_t dx = int16_t(tx - x), dy = int16_t(ty - y);
+  int16_t frac_x = LINE_START_FRACTION, frac_y = LINE_START_FRACTION;
+  int16_t last_x = x, last_y = y;
+  for (long pass = 0; x != tx || y != ty; ++pass) {
     if (pass == MAX_LINE_PASSES) {
-      g.pen_x = tx;
-      g.pen_y = ty;
-      pen_dot(in);
+      x = tx;
+      y = ty;
+      pen(x, y);
       break;
     }
-    if (g.pen_x != tx) line_step(g.pen_x, g.frac_x, dx);
-    if (g.pen_y != ty) line_step(g.pen_y, g.frac_y, dy);
-    if (g.pen_x != last_x || g.pen_y != last_y) {
-      pen_dot(in);
-      last_x = g.pen_x;
-      last_y = g.pen_y;
+    if (x != tx) line_step(x, frac_x, dx);
+    if (y != ty) line_step(y, frac_y, dy);
+    if (x != last_x || y != last_y) {
+      pen(x, y);
+      last_x = x;
+      last_y = y;
     }
   }
 }
 
-// One coordinate of a line in steps: its pen and remainder, its target and distance, and
-// how many passes remain until it next steps.
+// A diagonal line whose distances do not exceed LINE_DIVISOR: a remainder then steps at
+// most once a pass and stays inside its range, so where each coordinate stands after any
+// pass can be worked out instead of the passes being made one by one.
+//
+// The steps a coordinate of distance `size` has made after `passes` passes: its remainder
+// has gained (or lost) passes x size from the start, and every LINE_DIVISOR of it is a
+// step, until the target is reached.
+int steps_after(int passes, int size, int direction) {
+  const int start = direction > 0 ? LINE_START_FRACTION : LINE_DIVISOR - 1 - LINE_START_FRACTION;
+  return std::min(size, (start + passes * size) / LINE_DIVISOR);
+}
+
+// The passes at which one coordinate steps. After a step the remainder lies within one
+// distance of the edge it crossed, so the next step is LINE_DIVISOR / distance passes
+// away or one more; `error` (below 0 for one more) follows the remainder from step to step.
 class LineAxis {
  public:
-  LineAxis(int16_t& pen, int16_t& frac, int16_t target)
-      : pen_(pen), frac_(frac), target_(target), delta_(target - pen) {
-    const int size = delta_ < 0 ? -delta_ : delta_;
-    if (size == 0) return;
-    whole_ = LINE_DIVISOR / size;
-    threshold_ = delta_ > 0 ? LINE_DIVISOR % size : whole_ * size;
-    // From any remainder inside its range the first step is a division away.
-    left_ = delta_ > 0 ? (LINE_DIVISOR - frac_ + delta_ - 1) / delta_ : frac_ / size + 1;
+  static constexpr int NEVER = 1 << 30;
+
+  LineAxis(int pen, int target) : pen_(pen), target_(target) {
+    const int delta = target - pen;
+    if (delta == 0) return;
+    size_ = delta < 0 ? -delta : delta;
+    whole_ = LINE_DIVISOR / size_;
+    rest_ = LINE_DIVISOR % size_;
+    // The first step is a division away; `frac` is the remainder just after it.
+    if (delta > 0) {
+      direction_ = 1;
+      next_ = (LINE_DIVISOR - LINE_START_FRACTION + size_ - 1) / size_;
+      const int frac = LINE_START_FRACTION + next_ * size_ - LINE_DIVISOR;
+      error_ = frac - rest_;
+    } else {
+      direction_ = -1;
+      next_ = LINE_START_FRACTION / size_ + 1;
+      const int frac = LINE_START_FRACTION - next_ * size_ + LINE_DIVISOR;
+      error_ = whole_ * size_ - frac - 1;
+    }
   }
-  bool moving() const { return pen_ != target_; }
-  int left() const { return moving() ? left_ : NEVER; }
-  // `passes` passes, of which the last may be this coordinate's step.
-  void advance(int passes) {
-    if (!moving()) return;
-    int frac = frac_ + passes * delta_;
-    if (passes < left_) {
-      frac_ = int16_t(frac);
-      left_ -= passes;
+  int pen() const { return pen_; }
+  // The pass of the next step; NEVER once the target is reached.
+  int next() const { return next_; }
+  void step() {
+    pen_ += direction_;
+    if (pen_ == target_) {
+      next_ = NEVER;
       return;
     }
-    frac += delta_ > 0 ? -LINE_DIVISOR : LINE_DIVISOR;
-    frac_ = int16_t(frac);
-    pen_ = int16_t(pen_ + (delta_ > 0 ? 1 : -1));
-    // Just after a step the remainder lies within one distance of the edge it left, so
-    // the next step is LINE_DIVISOR / distance passes away or one more.
-    if (delta_ > 0) {
-      left_ = frac >= threshold_ ? whole_ : whole_ + 1;
-    } else {
-      left_ = frac >= threshold_ ? whole_ + 1 : whole_;
-    }
+    const bool longer = error_ < 0;
+    error_ += longer ? size_ - rest_ : -rest_;
+    next_ += longer ? whole_ + 1 : whole_;
   }
 
  private:
-  static constexpr int NEVER = 1 << 30;
-  int16_t& pen_;
-  int16_t& frac_;
-  int16_t target_;
-  int delta_;
-  int whole_ = 0, threshold_ = 0, left_ = NEVER;
+  int pen_, target_;
+  int size_ = 0, direction_ = 0, whole_ = 0, rest_ = 0;
+  int error_ = 0, next_ = NEVER;
 };
 
-// The same line when neither distance exceeds LINE_DIVISOR: a remainder then steps at most
-// once a pass and stays inside its range, so the passes in which no coordinate steps can be
-// counted instead of made. The points drawn are the same.
-void line_in_steps(Interpreter& in, int16_t tx, int16_t ty) {
-  GraphicsState& g = in.graphics;
-  LineAxis x(g.pen_x, g.frac_x, tx), y(g.pen_y, g.frac_y, ty);
-  while (x.moving() || y.moving()) {
-    const int passes = std::min(x.left(), y.left());
-    x.advance(passes);
-    y.advance(passes);
-    pen_dot(in);
+// The points of the passes, drawn as runs along the coordinate with the longer distance
+// (a, which steps at least as often), one run for each position of the other (b). Each run
+// holds the positions a takes in the passes between two steps of b, which follow one
+// another since a steps at most once a pass. The points are those the passes draw, each
+// once; only their order differs, which no dot of one colour and size can show.
+template <bool STEEP, class Pen>
+void line_runs(int a0, int a_target, int b0, int b_target, Pen& pen) {
+  const int size = std::abs(a_target - a0), direction = a_target > a0 ? 1 : -1;
+  LineAxis b(b0, b_target);
+  int from = 0;
+  for (;;) {
+    const int pass = b.next();
+    const int to = pass == LineAxis::NEVER ? size : steps_after(pass - 1, size, direction);
+    const int row = b.pen(), a = a0 + from * direction;
+    if constexpr (STEEP) {
+      pen.run(row, a, 0, direction, to - from + 1);
+    } else {
+      pen.run(a, row, direction, 0, to - from + 1);
+    }
+    if (pass == LineAxis::NEVER) break;
+    from = steps_after(pass, size, direction);
+    b.step();
+  }
+}
+
+template <class Pen>
+void line_in_steps(int16_t& x, int16_t& y, int16_t tx, int16_t ty, Pen& pen) {
+  if (std::abs(ty - y) > std::abs(tx - x)) {
+    line_runs<true>(y, ty, x, tx, pen);
+  } else {
+    line_runs<false>(x, tx, y, ty, pen);
+  }
+  x = tx;
+  y = ty;
+}
+
+// The line on the pen's own coordinates (kept apart from the GraphicsState, which the dots
+// written into memory could otherwise be taken to change); the pen ends on the target.
+template <class Pen>
+void line_to(int16_t& x, int16_t& y, int16_t tx, int16_t ty, int width, int height, Pen& pen) {
+  // Straight lines: every point from the start to the target, both included.
+  if (tx == x) {
+    pen.run(x, y, 0, ty >= y ? 1 : -1, std::abs(ty - y) + 1);
+    y = ty;
+    return;
+  }
+  if (ty == y) {
+    pen.run(x, y, tx >= x ? 1 : -1, 0, std::abs(tx - x) + 1);
+    x = tx;
+    return;
+  }
+  tx = int16_t(std::clamp<int>(tx, 0, width - 1));
+  ty = int16_t(std::clamp<int>(ty, 0, height - 1));
+  if (std::abs(tx - x) <= LINE_DIVISOR && std::abs(ty - y) <= LINE_DIVISOR) {
+    line_in_steps(x, y, tx, ty, pen);  // the current point included
+  } else {
+    pen(x, y);
+    line_in_passes(x, y, tx, ty, pen);
   }
 }
 
@@ -150,33 +210,15 @@ void line_in_steps(Interpreter& in, int16_t tx, int16_t ty) {
 void draw_line_to(Interpreter& in, int16_t tx, int16_t ty) {
   GraphicsState& g = in.graphics;
   const ScreenState& s = in.screen;
-  const auto dot = [&] { pen_dot(in); };
-  if (tx == g.pen_x) {
-    dot();
-    while (g.pen_y != ty) {
-      g.pen_y = int16_t(g.pen_y + (ty > g.pen_y ? 1 : -1));
-      dot();
-    }
-    return;
-  }
-  if (ty == g.pen_y) {
-    dot();
-    while (g.pen_x != tx) {
-      g.pen_x = int16_t(g.pen_x + (tx > g.pen_x ? 1 : -1));
-      dot();
-    }
-    return;
-  }
-  g.frac_x = g.frac_y = 320;
-  dot();
-  tx = int16_t(std::clamp<int>(tx, 0, s.screen_width_px - 1));
-  ty = int16_t(std::clamp<int>(ty, 0, s.screen_height_px - 1));
-  if (std::abs(tx - g.pen_x) <= LINE_DIVISOR && std::abs(ty - g.pen_y) <= LINE_DIVISOR) {
-    line_in_steps(in, tx, ty);
-  } else {
-    line_in_passes(in, tx, ty);
-  }
-  g.frac_x = g.frac_y = FRACTION_HALF;
+  int16_t x = g.pen_x, y = g.pen_y;
+  const bool diagonal = tx != x && ty != y;
+  pen_dots::draw_dots(in.m, g.pen_colour, g.pen_size, s.xor_text, g.direct_dots, [&](auto& pen) {
+    line_to(x, y, tx, ty, s.screen_width_px, s.screen_height_px, pen);
+  });
+  g.pen_x = x;
+  g.pen_y = y;
+  // A diagonal line works its remainders from its own start and leaves them on the half.
+  if (diagonal) g.frac_x = g.frac_y = FRACTION_HALF;
 }
 
 void fill_bar(Interpreter& in, int16_t w, int16_t h) {

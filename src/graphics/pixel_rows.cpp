@@ -1,7 +1,7 @@
-// Pixel rows read 64 bits at a time: a word is loaded with its first byte on top, so that
-// the leftmost pixel is in the top lanes, and lanes of `bits` bits are compared all at
-// once. In the planar modes a lane is one bit, and the planes that make a dot's colour
-// are compared one after another.
+// Pixel rows read 64 bits at a time, and two words at once with SSE2 while a search finds
+// nothing: lanes of `bits` bits are compared all at once, and a word that holds a find is
+// turned so that its leftmost pixel is in the top lanes. In the planar modes a lane is one
+// bit, and the differences found in the planes that make a dot's colour are ORed together.
 #include "graphics/pixel_rows.h"
 
 #include <algorithm>
@@ -64,45 +64,103 @@ std::optional<PixelLayout> pixel_layout(Machine& m) {
   }
 }
 
-PixelRow::PixelRow(const PixelLayout& layout, int y)
-    : bits_(layout.bits), planes_(layout.planes), read_planes_(layout.read_planes) {
-  uint32_t at = uint32_t(y) * layout.line_bytes;
-  if (layout.interleaved) at = (y & 1) * layout.odd_offset + uint32_t(y >> 1) * layout.line_bytes;
-  for (int p = 0; p < planes_; ++p) bytes_[size_t(p)] = layout.base[size_t(p)] + at;
+namespace {
+
+int lane_shift_of(int bits) {
+  return bits == 8 ? 3 : bits == 2 ? 1 : 0;
 }
 
-uint64_t PixelRow::word(int plane, int index) const {
+// 64 bits of a line as they lie in memory: the first byte lowest on this machine.
+uint64_t raw_word(const uint8_t* line, int index) {
   uint64_t w;
-  std::memcpy(&w, bytes_[size_t(plane)] + index * 8, 8);
+  std::memcpy(&w, line + index * 8, 8);
+  return w;
+}
+
+// A word read from memory turned so that its first byte, and the leftmost pixel, is on top.
+// Lanes never cross bytes, and every pattern compared holds one byte value throughout, so
+// words can be compared as they lie and turned once.
+uint64_t leftmost_on_top(uint64_t w) {
   if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
   return w;
 }
 
-// The top bit of each lane whose dot's colour differs from `colour`.
-uint64_t PixelRow::lanes_differing(int index, uint8_t colour) const {
+}  // namespace
+
+PixelRow::PixelRow(uint8_t* bytes, int bits)
+    : bits_(bits), lane_shift_(lane_shift_of(bits)), planes_(1), read_count_(1), read_planes_(1) {
+  bytes_[0] = bytes;
+  read_[0] = bytes;
+}
+
+PixelRow::PixelRow(const PixelLayout& layout, int y)
+    : bits_(layout.bits),
+      lane_shift_(lane_shift_of(layout.bits)),
+      planes_(layout.planes),
+      read_planes_(layout.read_planes) {
+  uint32_t at = uint32_t(y) * layout.line_bytes;
+  if (layout.interleaved) at = (y & 1) * layout.odd_offset + uint32_t(y >> 1) * layout.line_bytes;
   if (planes_ == 1) {
-    const uint64_t tops = lane_tops(bits_);
-    const uint64_t d = word(0, index) ^ ((colour & lane_mask(bits_)) * lane_ones(bits_));
-    return (((d & ~tops) + ~tops) | d) & tops;
+    bytes_[0] = layout.base[0] + at;
+    read_[0] = bytes_[0];
+    read_count_ = 1;
+    return;
   }
-  uint64_t d = 0;
+  for (int p = 0; p < 4; ++p) {
+    bytes_[size_t(p)] = layout.base[size_t(p)] + at;
+    if (read_planes_ >> p & 1) read_[size_t(read_count_++)] = bytes_[size_t(p)];
+  }
+}
+
+PixelRow::Pattern PixelRow::pattern(uint8_t colour) const {
+  Pattern pattern{};
+  if (planes_ == 1) {
+    pattern[0] = (colour & lane_mask(bits_)) * lane_ones(bits_);
+    return pattern;
+  }
+  int k = 0;
   for (int p = 0; p < planes_; ++p) {
-    if (read_planes_ >> p & 1) d |= word(p, index) ^ ((colour >> p & 1) ? ~0ull : 0);
+    if (read_planes_ >> p & 1) pattern[size_t(k++)] = (colour >> p & 1) ? ~0ull : 0;
   }
-  return d;
+  return pattern;
+}
+
+// The top bit of each lane of word `index` whose dot's colour differs from `colour`, the
+// leftmost pixel on top.
+inline uint64_t PixelRow::lanes_differing(int index, const Pattern& colour) const {
+  uint64_t d;
+  if (read_count_ == 4) {
+    d = (raw_word(read_[0], index) ^ colour[0]) | (raw_word(read_[1], index) ^ colour[1]) |
+        (raw_word(read_[2], index) ^ colour[2]) | (raw_word(read_[3], index) ^ colour[3]);
+  } else {
+    d = 0;
+    for (int k = 0; k < read_count_; ++k)
+      d |= raw_word(read_[size_t(k)], index) ^ colour[size_t(k)];
+  }
+  if (bits_ > 1) {
+    const uint64_t tops = lane_tops(bits_);
+    d = (((d & ~tops) + ~tops) | d) & tops;
+  }
+  return leftmost_on_top(d);
 }
 
 uint8_t PixelRow::get(int x) const {
-  if (planes_ == 1) return stored(x);
-  return uint8_t(stored(x) & read_planes_);
+  if (planes_ == 4) {
+    const int at = x >> 3, shift = 7 - (x & 7);
+    const unsigned colour = (bytes_[0][at] >> shift & 1) | (bytes_[1][at] >> shift & 1) << 1 |
+                            (bytes_[2][at] >> shift & 1) << 2 | (bytes_[3][at] >> shift & 1) << 3;
+    return uint8_t(colour & read_planes_);
+  }
+  return stored(x);
 }
 
 uint8_t PixelRow::stored(int x) const {
-  const int per_byte = 8 / bits_;
-  const int shift = 8 - bits_ - (x % per_byte) * bits_;
+  const int per_byte = 8 >> lane_shift_;
+  const int shift = 8 - bits_ - (x & (per_byte - 1)) * bits_;
   uint8_t value = 0;
   for (int p = 0; p < planes_; ++p) {
-    value |= uint8_t(((bytes_[size_t(p)][x / per_byte] >> shift) & lane_mask(bits_)) << p);
+    value |=
+        uint8_t(((bytes_[size_t(p)][x >> (3 - lane_shift_)] >> shift) & lane_mask(bits_)) << p);
   }
   return value;
 }
@@ -128,99 +186,162 @@ int find_byte(const uint8_t* bytes, int from, int to, uint8_t value, bool equal)
 #endif
 
 int PixelRow::find_other(int from, int to, uint8_t colour) const {
-  if (from >= to) return to;
-#if defined(__SSE2__)
-  if (bits_ == 8) return find_byte(bytes_[0], from, to, colour, false);
-#endif
-  const int per_word = 64 / bits_;
-  int index = from / per_word;
-  uint64_t found = lanes_differing(index, colour) & (~0ull >> ((from % per_word) * bits_));
-  for (;;) {
-    if (found != 0) return std::min(to, index * per_word + std::countl_zero(found) / bits_);
-    if (++index * per_word >= to) return to;
-    found = lanes_differing(index, colour);
-  }
+  return find_other(from, to, pattern(colour));
 }
 
 int PixelRow::find_colour(int from, int to, uint8_t colour) const {
-  if (from >= to) return to;
-#if defined(__SSE2__)
-  if (bits_ == 8) return find_byte(bytes_[0], from, to, colour, true);
-#endif
-  const int per_word = 64 / bits_;
-  const uint64_t tops = lane_tops(bits_);
-  int index = from / per_word;
-  uint64_t found = ~lanes_differing(index, colour) & tops & (~0ull >> ((from % per_word) * bits_));
-  for (;;) {
-    if (found != 0) return std::min(to, index * per_word + std::countl_zero(found) / bits_);
-    if (++index * per_word >= to) return to;
-    found = ~lanes_differing(index, colour) & tops;
-  }
+  return find_colour(from, to, pattern(colour));
 }
 
 int PixelRow::run_start(int x, uint8_t colour) const {
-  if (x <= 0) return 0;
-  const int per_word = 64 / bits_;
-  int index = (x - 1) / per_word;
-  const int lanes = (x - 1) % per_word + 1;  // lanes of the word left of x
-  uint64_t found = lanes_differing(index, colour);
-  if (lanes < per_word) found &= ~(~0ull >> (lanes * bits_));
+  return run_start(x, pattern(colour));
+}
+
+int PixelRow::find_other(int from, int to, const Pattern& colour) const {
+  if (from >= to) return to;
+#if defined(__SSE2__)
+  if (bits_ == 8) return find_byte(bytes_[0], from, to, uint8_t(colour[0]), false);
+#endif
+  return find_lane(from, to, colour, false);
+}
+
+int PixelRow::find_colour(int from, int to, const Pattern& colour) const {
+  if (from >= to) return to;
+#if defined(__SSE2__)
+  if (bits_ == 8) return find_byte(bytes_[0], from, to, uint8_t(colour[0]), true);
+#endif
+  return find_lane(from, to, colour, true);
+}
+
+int PixelRow::find_lane(int from, int to, const Pattern& colour, bool equal) const {
+  const int per_word = this->per_word(), word_shift = 6 - lane_shift_;
+  const int end = (to + per_word - 1) >> word_shift;   // the words that hold [from, to)
+  const uint64_t flip = equal ? lane_tops(bits_) : 0;  // turns "differs" into "equals"
+  int index = from >> word_shift;
+  uint64_t found =
+      (lanes_differing(index, colour) ^ flip) & (~0ull >> ((from & (per_word - 1)) << lane_shift_));
   for (;;) {
-    if (found != 0) return index * per_word + (63 - std::countr_zero(found)) / bits_ + 1;
+    if (found != 0) {
+      return std::min(to, (index << word_shift) + (std::countl_zero(found) >> lane_shift_));
+    }
+    if (++index >= end) return to;
+#if defined(__SSE2__)
+    if (index + 2 <= end) {
+      index = skip_pairs(index, end, colour, equal);
+      if (index >= end) return to;
+    }
+#endif
+    found = lanes_differing(index, colour) ^ flip;
+  }
+}
+
+#if defined(__SSE2__)
+int PixelRow::skip_pairs(int index, int end, const Pattern& colour, bool equal) const {
+  const auto spread = [](uint64_t word) { return _mm_set1_epi64x(int64_t(word)); };
+  const auto load = [](const uint8_t* line, int index) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + index * 8));
+  };
+  const __m128i tops = spread(lane_tops(bits_));
+  // Without a lane of the kind sought, every byte is as a pair of such lanes makes it.
+  const __m128i without = equal ? tops : _mm_setzero_si128();
+  const auto has = [&](__m128i d) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(d, without)) != 0xFFFF;
+  };
+  if (read_count_ == 4) {
+    // The planar modes: one bit a lane, four planes.
+    const uint8_t *p0 = read_[0], *p1 = read_[1], *p2 = read_[2], *p3 = read_[3];
+    const __m128i c0 = spread(colour[0]), c1 = spread(colour[1]), c2 = spread(colour[2]),
+                  c3 = spread(colour[3]);
+    for (; index + 2 <= end; index += 2) {
+      const __m128i d = _mm_or_si128(
+          _mm_or_si128(_mm_xor_si128(load(p0, index), c0), _mm_xor_si128(load(p1, index), c1)),
+          _mm_or_si128(_mm_xor_si128(load(p2, index), c2), _mm_xor_si128(load(p3, index), c3)));
+      if (has(d)) break;
+    }
+    return index;
+  }
+  // One plane: packed lanes of 1 or 2 bits (reduced as in lanes_differing; the sums stay
+  // inside their bytes), or the one plane the two-colour mode reads.
+  const uint8_t* line = read_[0];
+  const __m128i c = spread(colour[0]), low = spread(~lane_tops(bits_));
+  for (; index + 2 <= end; index += 2) {
+    __m128i d = _mm_xor_si128(load(line, index), c);
+    if (bits_ > 1) {
+      d = _mm_and_si128(_mm_or_si128(_mm_add_epi8(_mm_and_si128(d, low), low), d), tops);
+    }
+    if (has(d)) break;
+  }
+  return index;
+}
+#endif
+
+int PixelRow::run_start(int x, const Pattern& colour) const {
+  if (x <= 0) return 0;
+  const int per_word = this->per_word(), word_shift = 6 - lane_shift_;
+  int index = (x - 1) >> word_shift;
+  const int lanes = ((x - 1) & (per_word - 1)) + 1;  // lanes of the word left of x
+  uint64_t found = lanes_differing(index, colour);
+  if (lanes < per_word) found &= ~(~0ull >> (lanes << lane_shift_));
+  for (;;) {
+    if (found != 0) {
+      return (index << word_shift) + ((63 - std::countr_zero(found)) >> lane_shift_) + 1;
+    }
     if (index == 0) return 0;
     found = lanes_differing(--index, colour);
   }
 }
 
-// Calls edge(byte, mask) for the bytes at the ends of [from, to) that hold other pixels
-// too, the mask selecting the range's, and whole(first, count) for the bytes between.
-template <class Edge, class Whole>
-void PixelRow::each_byte(uint8_t* bytes, int bits, int from, int to, Edge edge, Whole whole) {
-  if (from >= to) return;
-  const int per_byte = 8 / bits;
-  const int first = from / per_byte, last = (to - 1) / per_byte;
-  const auto mask = [&](int lo, int hi) {  // pixels lo..hi of one byte
-    return uint8_t((0xFFu >> (lo * bits)) & (0xFFu << (8 - (hi + 1) * bits)));
-  };
-  if (first == last) {
-    edge(bytes[first], mask(from % per_byte, (to - 1) % per_byte));
-    return;
-  }
-  edge(bytes[first], mask(from % per_byte, per_byte - 1));
-  if (last > first + 1) whole(bytes + first + 1, size_t(last - first - 1));
-  edge(bytes[last], mask(0, (to - 1) % per_byte));
+PixelRow::ByteRange PixelRow::bytes_of(int from, int to) const {
+  const int byte_shift = 3 - lane_shift_, per_byte = 8 >> lane_shift_;
+  ByteRange r;
+  r.first = from >> byte_shift;
+  r.last = (to - 1) >> byte_shift;
+  r.head = uint8_t(0xFFu >> ((from & (per_byte - 1)) << lane_shift_));
+  r.tail = uint8_t(0xFFu << (8 - ((((to - 1) & (per_byte - 1)) + 1) << lane_shift_)));
+  if (r.first == r.last) r.head &= r.tail;
+  return r;
+}
+
+uint8_t PixelRow::plane_pattern(int p, uint8_t bits) const {
+  if (planes_ == 1) return byte_pattern(bits_, bits);
+  return (bits >> p & 1) ? 0xFF : 0x00;
 }
 
 void PixelRow::fill(int from, int to, uint8_t bits) {
+  if (from >= to) return;
   if (bits_ == 8) {
-    if (from < to) std::memset(bytes_[0] + from, bits, size_t(to - from));
+    std::memset(bytes_[0] + from, bits, size_t(to - from));
     return;
   }
+  const ByteRange r = bytes_of(from, to);
   for (int p = 0; p < planes_; ++p) {
-    const uint8_t pattern = byte_pattern(bits_, planes_ == 1 ? bits : uint8_t(bits >> p & 1));
-    each_byte(
-        bytes_[size_t(p)], bits_, from, to,
-        [pattern](uint8_t& b, uint8_t m) { b = uint8_t((b & ~m) | (pattern & m)); },
-        [pattern](uint8_t* b, size_t n) { std::memset(b, pattern, n); });
+    const uint8_t pattern = plane_pattern(p, bits);
+    uint8_t* b = bytes_[size_t(p)];
+    b[r.first] = uint8_t((b[r.first] & ~r.head) | (pattern & r.head));
+    if (r.first == r.last) continue;
+    std::memset(b + r.first + 1, pattern, size_t(r.last - r.first - 1));
+    b[r.last] = uint8_t((b[r.last] & ~r.tail) | (pattern & r.tail));
   }
 }
 
 void PixelRow::invert(int from, int to, uint8_t bits) {
-  const auto whole = [](uint8_t pattern) {
-    return [pattern](uint8_t* b, size_t n) {
-      for (size_t i = 0; i < n; ++i) b[i] ^= pattern;
-    };
+  const auto invert_bytes = [](uint8_t* b, int n, uint8_t pattern) {
+    for (int i = 0; i < n; ++i) b[i] ^= pattern;
   };
+  if (from >= to) return;
   if (bits_ == 8) {
-    if (from < to) whole(bits)(bytes_[0] + from, size_t(to - from));
+    invert_bytes(bytes_[0] + from, to - from, bits);
     return;
   }
+  const ByteRange r = bytes_of(from, to);
   for (int p = 0; p < planes_; ++p) {
-    const uint8_t pattern = byte_pattern(bits_, planes_ == 1 ? bits : uint8_t(bits >> p & 1));
+    const uint8_t pattern = plane_pattern(p, bits);
     if (pattern == 0) continue;
-    each_byte(
-        bytes_[size_t(p)], bits_, from, to,
-        [pattern](uint8_t& b, uint8_t m) { b ^= uint8_t(pattern & m); }, whole(pattern));
+    uint8_t* b = bytes_[size_t(p)];
+    b[r.first] ^= uint8_t(pattern & r.head);
+    if (r.first == r.last) continue;
+    invert_bytes(b + r.first + 1, r.last - r.first - 1, pattern);
+    b[r.last] ^= uint8_t(pattern & r.tail);
   }
 }
 

@@ -33,33 +33,56 @@ std::optional<PixelLayout> pixel_layout(Machine& m);
 // stores are its colour in the packed modes and one bit of each plane in the planar ones.
 class PixelRow {
  public:
-  PixelRow(uint8_t* bytes, int bits) : bits_(bits), planes_(1), read_planes_(1) {
-    bytes_[0] = bytes;
-  }
+  // A colour as the searches compare it: spread over every lane of a 64-bit word, for each
+  // plane that a dot's colour is read from (one word in the packed modes). It depends only
+  // on the layout, so it can be worked out once for the searches of many rows.
+  using Pattern = std::array<uint64_t, 4>;
+
+  PixelRow(uint8_t* bytes, int bits);
   PixelRow(const PixelLayout& layout, int y);
 
   uint8_t get(int x) const;     // the colour
   uint8_t stored(int x) const;  // the stored bits
+  Pattern pattern(uint8_t colour) const;
   // The first position in [from, to) whose colour differs from `colour`, or `to`.
   int find_other(int from, int to, uint8_t colour) const;
+  int find_other(int from, int to, const Pattern& colour) const;
   // The first position in [from, to) of the colour `colour`, or `to`.
   int find_colour(int from, int to, uint8_t colour) const;
+  int find_colour(int from, int to, const Pattern& colour) const;
   // The start of the run of `colour` that ends at `x` - 1: the smallest position p <= x
   // with every dot of [p, x) of that colour.
   int run_start(int x, uint8_t colour) const;
+  int run_start(int x, const Pattern& colour) const;
   // Sets the stored bits of every dot of [from, to) / XORs them with `bits`.
   void fill(int from, int to, uint8_t bits);
   void invert(int from, int to, uint8_t bits);
 
  private:
-  uint64_t word(int plane, int index) const;  // 64 bits of a plane, leftmost pixel on top
-  uint64_t lanes_differing(int index, uint8_t colour) const;
-  template <class Edge, class Whole>
-  static void each_byte(uint8_t* bytes, int bits, int from, int to, Edge edge, Whole whole);
+  uint64_t lanes_differing(int index, const Pattern& colour) const;
+  // find_other (equal false) and find_colour (equal true) over words of lanes.
+  int find_lane(int from, int to, const Pattern& colour, bool equal) const;
+  // The first even step from word `index` towards `end` at which a pair of words holds a
+  // lane that differs from (or equals) `colour`; from there on the words are looked at one
+  // by one.
+  int skip_pairs(int index, int end, const Pattern& colour, bool equal) const;
+  int per_word() const { return 64 >> lane_shift_; }  // pixels
+  // The bytes of [from, to) in each plane: the first and the last, and the masks of the
+  // range's pixels in them (head alone when both are one byte).
+  struct ByteRange {
+    int first, last;
+    uint8_t head, tail;
+  };
+  ByteRange bytes_of(int from, int to) const;
+  // The byte that the stored bits `bits` make in plane p.
+  uint8_t plane_pattern(int p, uint8_t bits) const;
 
   std::array<uint8_t*, 4> bytes_{};
+  std::array<const uint8_t*, 4> read_{};  // the line in each plane that a colour is read from
   int bits_;
+  int lane_shift_;  // log2 of bits_
   int planes_;
+  int read_count_ = 0;
   uint8_t read_planes_;
 };
 

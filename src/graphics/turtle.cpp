@@ -1,7 +1,7 @@
 // Turtle moves: the pen steps along its heading in quarter pixels scaled by the sine table,
 // keeping a remainder of 1/4000 pixel in each axis, and wraps around the screen edges.
 #include "graphics/pen.h"
-#include "graphics/video_primitives.h"
+#include "graphics/pen_dots.h"
 #include "runtime/graphics_state.h"
 #include "runtime/interpreter.h"
 
@@ -50,29 +50,38 @@ void step_axis(int16_t& pen, int16_t& frac, int amount, int size) {
 void turtle_forward(Interpreter& in, int16_t n) {
   GraphicsState& g = in.graphics;
   const ScreenState& s = in.screen;
-  int16_t last_x = g.pen_x, last_y = g.pen_y;
-  const auto draw = [&] {
-    write_dot(in.m, g.pen_x, g.pen_y, g.pen_colour, g.pen_size, s.xor_text);
-    last_x = g.pen_x;
-    last_y = g.pen_y;
-  };
-  draw();
   const int sine = sine_of(g.heading);
   const int cosine = -sine_of(g.heading + 90);  // heading 0 moves up
-  for (int unit = 0; unit < n; ++unit) {
-    int a = g.step_x, b = g.step_y;
-    while (a > 0 || b > 0) {
-      if (a > 0) {
-        --a;
-        step_axis(g.pen_x, g.frac_x, sine, s.screen_width_px);
+  // The pen moves on copies of its fields, which the dots written into memory could
+  // otherwise be taken to change.
+  int16_t x = g.pen_x, y = g.pen_y, frac_x = g.frac_x, frac_y = g.frac_y;
+  const int16_t step_x = g.step_x, step_y = g.step_y;
+  pen_dots::draw_dots(in.m, g.pen_colour, g.pen_size, s.xor_text, g.direct_dots, [&](auto& pen) {
+    int16_t last_x = x, last_y = y;
+    pen(x, y);
+    for (int unit = 0; unit < n; ++unit) {
+      int a = step_x, b = step_y;
+      while (a > 0 || b > 0) {
+        if (a > 0) {
+          --a;
+          step_axis(x, frac_x, sine, s.screen_width_px);
+        }
+        if (b > 0) {
+          --b;
+          step_axis(y, frac_y, cosine, s.screen_height_px);
+        }
+        if (x != last_x || y != last_y) {
+          pen(x, y);
+          last_x = x;
+          last_y = y;
+        }
       }
-      if (b > 0) {
-        --b;
-        step_axis(g.pen_y, g.frac_y, cosine, s.screen_height_px);
-      }
-      if (g.pen_x != last_x || g.pen_y != last_y) draw();
     }
-  }
+  });
+  g.pen_x = x;
+  g.pen_y = y;
+  g.frac_x = frac_x;
+  g.frac_y = frac_y;
 }
 
 void draw_arc(Interpreter& in, int16_t r, int16_t angle) {

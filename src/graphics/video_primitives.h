@@ -13,6 +13,19 @@ class Machine;
 // The value of the xor arguments that asks for XOR drawing (bit 7 of the BIOS colour).
 inline constexpr int16_t XOR_DRAWING = 0x80;
 
+// The points of a dot of each size around (0, 0) in the order write_dot writes them: the
+// first alone is a dot of size 1, the first four a 2x2 block, all nine the 3x3 block.
+struct DotPoint {
+  int8_t dx, dy;
+};
+inline constexpr DotPoint DOT_BLOCK[9] = {{0, 0},   {1, 0},  {1, 1},  {0, 1}, {0, -1},
+                                          {-1, -1}, {-1, 0}, {-1, 1}, {1, -1}};
+// How many points of DOT_BLOCK a dot of `size` has (only its low 8 bits count).
+inline int dot_points(int16_t size) {
+  const uint8_t s = uint8_t(size);
+  return s == 0 ? 0 : s == 1 ? 1 : s == 2 ? 4 : 9;
+}
+
 // Draws a dot of `size` (low 8 bits: 0 nothing, 1 one dot, 2 a 2x2 block, any other a
 // 3x3 block around the point) in `colour`; `xor_mode` 0x80 XORs it onto the screen. Each
 // point of a block is written once, so a block drawn twice with XOR vanishes.

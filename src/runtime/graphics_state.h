@@ -26,6 +26,9 @@ struct GraphicsState {
   uint16_t sprite_store_segment = 0;
   uint16_t sprite_store_offset = 0;  // 0: none selected
   int16_t fill_target = 0;
+  // The pen's dots of lines and turtle moves go straight into video memory; cleared, each
+  // goes through the BIOS dot service (the same pixels, slower: for comparing the two).
+  bool direct_dots = true;
 };
 
 // The screen kept in memory by G x s: and brought back by G x:. The two DOS blocks are

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -15,29 +16,75 @@
 namespace qz {
 namespace {
 
+// Paints a row with alternating runs of colours a and b, short and long, starting inside
+// words and on whole words, so that runs cover whole words and pairs of words, with a few
+// dots of other colours; `noise` is ORed into every dot's stored bits.
+void paint_runs(PixelRow& row, int width, uint8_t a, uint8_t b, int colours, std::mt19937& random,
+                const std::function<uint8_t()>& noise) {
+  bool first = true;
+  for (int x = 0; x < width;) {
+    int end = x + 1 + int(random() % (random() % 2 ? 40u : 700u));
+    if (random() % 2) end = (end + 63) / 64 * 64;  // the next run starts on a whole word
+    for (end = std::min(width, end); x < end; ++x) {
+      const uint8_t c = random() % 50 == 0 ? uint8_t(random() % uint32_t(colours)) : first ? a : b;
+      row.fill(x, x + 1, uint8_t(c | noise()));
+    }
+    first = !first;
+  }
+}
+
+// The searches of a row against its dots read one by one, for a random range and colour.
+void expect_searches_agree(const PixelRow& row, int width, uint8_t c, std::mt19937& random) {
+  const int from = int(random() % uint32_t(width)),
+            to = from + int(random() % uint32_t(width - from + 1));
+  int other = from, same = from, start = to;
+  while (other < to && row.get(other) == c) ++other;
+  while (same < to && row.get(same) != c) ++same;
+  while (start > 0 && row.get(start - 1) == c) --start;
+  ASSERT_EQ(row.find_other(from, to, c), other) << width << " " << from << " " << to;
+  ASSERT_EQ(row.find_colour(from, to, c), same) << width << " " << from << " " << to;
+  ASSERT_EQ(row.run_start(to, c), start) << width << " " << to;
+}
+
 TEST(PixelRow, SearchesAgreeWithSingleDots) {
   std::mt19937 random(7);
   for (int bits : {1, 2, 8}) {
     const int width = 640 / (bits == 8 ? 2 : 1);
     std::vector<uint8_t> bytes(size_t(width * bits / 8));
-    const uint8_t colours = uint8_t(bits == 8 ? 3 : (1 << bits));
-    for (int round = 0; round < 200; ++round) {
-      // Long runs of one colour with a few others, so that runs cross whole words.
-      for (auto& b : bytes) b = 0;
-      PixelRow row(bytes.data(), bits);
-      for (int x = 0; x < width; ++x) {
-        if (random() % 16 == 0) row.fill(x, x + 1, uint8_t(random() % colours));
+    const int colours = bits == 8 ? 256 : (1 << bits);
+    PixelRow row(bytes.data(), bits);
+    for (int round = 0; round < 300; ++round) {
+      const uint8_t a = uint8_t(random() % uint32_t(colours)),
+                    b = uint8_t(random() % uint32_t(colours));
+      paint_runs(row, width, a, b, colours, random, [] { return uint8_t(0); });
+      expect_searches_agree(row, width, random() % 2 ? a : b, random);
+    }
+  }
+}
+
+TEST(PixelRow, PlanarSearchesAgreeWithSingleDots) {
+  std::mt19937 random(5);
+  for (const uint8_t read_planes : {uint8_t(0x0F), uint8_t(0x01)}) {
+    for (const int width : {320, 640}) {
+      std::vector<std::vector<uint8_t>> planes(4, std::vector<uint8_t>(size_t(width / 8)));
+      PixelLayout layout;
+      layout.width = width;
+      layout.height = 1;
+      layout.bits = 1;
+      layout.planes = 4;
+      layout.read_planes = read_planes;
+      layout.line_bytes = uint32_t(width / 8);
+      for (int p = 0; p < 4; ++p) layout.base[size_t(p)] = planes[size_t(p)].data();
+      PixelRow row(layout, 0);
+      for (int round = 0; round < 300; ++round) {
+        // Colours that often differ in one plane only; noise in the planes that a dot's
+        // colour is not read from.
+        const uint8_t a = uint8_t(random() % 16);
+        const uint8_t b = uint8_t(random() % 2 ? a ^ (1 << random() % 4) : random() % 16);
+        paint_runs(row, width, a, b, 16, random,
+                   [&] { return uint8_t(random() % 16 & ~read_planes); });
+        expect_searches_agree(row, width, uint8_t((random() % 2 ? a : b) & read_planes), random);
       }
-      const uint8_t c = uint8_t(random() % colours);
-      const int from = int(random() % uint32_t(width)),
-                to = from + int(random() % uint32_t(width - from + 1));
-      int other = from, same = from, start = to;
-      while (other < to && row.get(other) == c) ++other;
-      while (same < to && row.get(same) != c) ++same;
-      while (start > 0 && row.get(start - 1) == c) --start;
-      ASSERT_EQ(row.find_other(from, to, c), other) << bits << " " << from << " " << to;
-      ASSERT_EQ(row.find_colour(from, to, c), same) << bits << " " << from << " " << to;
-      ASSERT_EQ(row.run_start(to, c), start) << bits << " " << to;
     }
   }
 }

@@ -292,7 +292,7 @@ void reference_line(test::GraphicsRig& rig, int16_t x, int16_t y, int16_t tx, in
 
 TEST(Pen, DiagonalLinesDrawWhatThePassesDraw) {
   std::mt19937 random(11);
-  for (int16_t mode : {4, 19, 6}) {
+  for (int16_t mode : {4, 19, 6, 13, 17, 18}) {
     test::GraphicsRig a(mode), b(mode);
     for (int i = 0; i < 300; ++i) {
       const int16_t x = int16_t(int(random() % 1000) - 200), y = int16_t(int(random() % 600) - 200);
@@ -302,10 +302,7 @@ TEST(Pen, DiagonalLinesDrawWhatThePassesDraw) {
       a.g("o 1 c 1,1 g " + std::to_string(x) + "," + std::to_string(y) + " d " +
           std::to_string(tx) + "," + std::to_string(ty));
       reference_line(b, x, y, tx, ty);
-      ASSERT_TRUE(std::equal(a.machine->memory().data() + 0xA0000,
-                             a.machine->memory().data() + 0xC0000,
-                             b.machine->memory().data() + 0xA0000))
-          << mode << ": " << x << "," << y << " to " << tx << "," << ty;
+      ASSERT_EQ(a.video(), b.video()) << mode << ": " << x << "," << y << " to " << tx << "," << ty;
     }
   }
 }
