@@ -24,6 +24,7 @@ namespace qz {
   X(CreateWindow)           \
   X(DestroyWindow)          \
   X(HideWindow)             \
+  X(ShowWindow)             \
   X(GetWindowFlags)         \
   X(SetWindowFullscreen)    \
   X(SetWindowMinimumSize)   \

@@ -219,8 +219,11 @@ bool WindowFrontEnd::start(const std::string& title, std::string& error) {
   SDL_Rect usable{0, 0, 1024, 768};
   if (sdl_->GetNumVideoDisplays() > 0) sdl_->GetDisplayUsableBounds(0, &usable);
   const WindowSize size = initial_window_size(usable.w * 9 / 10, usable.h * 9 / 10);
+  // Hidden until the renderer exists: making a renderer may replace the window with a new
+  // one, and a window that flashes up and goes again confuses people and window tools.
   window_ = sdl_->CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               size.w, size.h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
     error = std::string("cannot open a window: ") + sdl_->GetError();
     return false;
@@ -238,6 +241,7 @@ bool WindowFrontEnd::start(const std::string& title, std::string& error) {
   targets_ = sdl_->GetRendererInfo(renderer_, &info) == 0 &&
              (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
   if (!waker_.start(sdl_, error)) return false;
+  sdl_->ShowWindow(window_);
   sdl_->StartTextInput();
   // A black window until the display is first drawn.
   sdl_->SetRenderDrawColor(renderer_, 0, 0, 0, 255);

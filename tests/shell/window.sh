@@ -43,8 +43,10 @@ give_up() {
   exit 1
 }
 
-# The X server picks a free display number itself and writes it once it takes connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+# The X server picks a free display number itself and writes it once it takes connections;
+# -noreset keeps it from starting over when its last client leaves, which would drop a
+# client connecting at that moment (the next qz).
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XVFB_PID=$!
 for _ in $(seq 100); do
   [ -s "$WORK/display" ] && break
@@ -87,14 +89,14 @@ printf 'Ts:m19\nT:waiting\nA:\nT:never\n' >wait.txt
 
 # start_qz NAME LESSON: runs qz in a window in the background (ended after 60 s whatever
 # happens; only qz gets the signals sent to the timeout) and waits for its window; sets
-# QZ_PID and WINDOW.
+# QZ_PID and WINDOW. qz shows its window once it is ready to draw in it.
 start_qz() {
   timeout --foreground -s KILL 60 "$QZ" --window --plain --screen-dump "$1.screen" "$2" >"$1.out" 2>"$1.err" &
   QZ_PID=$!
   WINDOW=""
   # (xdotool's patterns do not match the dash, so the title is compared in full after.)
   for _ in $(seq 200); do
-    WINDOW=$(xdotool search --name "^qz .* ${2//./\\.}\$" 2>/dev/null | head -n1)
+    WINDOW=$(xdotool search --onlyvisible --name "^qz .* ${2//./\\.}\$" 2>/dev/null | head -n1)
     [ -n "$WINDOW" ] && break
     kill -0 "$QZ_PID" 2>/dev/null || break
     sleep 0.05
