@@ -30,11 +30,6 @@ uint16_t next_slot(const Ring& r, uint16_t offset) {
 
 }  // namespace
 
-bool Machine::key_waiting() const {
-  const Ring r = read_ring(memory_);
-  return r.valid && r.head != r.tail;
-}
-
 bool Machine::keyboard_push(uint16_t word) {
   Ring r = read_ring(memory_);
   if (!r.valid) {

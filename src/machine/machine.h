@@ -185,8 +185,16 @@ class Machine {
   // Puts a (scan code << 8 | character) word into the buffer; false when it is full.
   bool keyboard_push(uint16_t word);
   std::optional<uint16_t> keyboard_peek() const;
-  // A key is in the buffer (head and tail differ, in a ring that makes sense).
-  bool key_waiting() const;
+  // A key is in the buffer (head and tail differ, in a ring that makes sense). Asked at
+  // every jump, so an empty ring, whatever its pointers, is told from two words read in
+  // place (the BIOS data area lies far below video memory).
+  bool key_waiting() const {
+    const uint8_t* area = memory_.data() + (uint32_t(BIOS_DATA_SEG) << 4);
+    if ((area[bda::KBD_HEAD] | area[bda::KBD_HEAD + 1] << 8) ==
+        (area[bda::KBD_TAIL] | area[bda::KBD_TAIL + 1] << 8))
+      return false;
+    return keyboard_peek().has_value();
+  }
   // Waits for a key (sleeping, never spinning) and takes it from the buffer. When no key
   // can ever come (a used-up key script), the run ends.
   uint16_t keyboard_read();
