@@ -60,9 +60,11 @@ void stash_memory(Interpreter& in) {
   const int16_t mode = in.screen.video_mode;
   if (mode < 13) {
     mem.copy(st.text_block, 0, TEXT_SEG, 0, text_page_bytes(mode));
+    st.text_chars = m.graphics_chars();
     st.text_stashed = true;
     return;
   }
+  st.plane_chars = m.graphics_chars();
   if (mode == 19 || mode == 17) {
     mem.copy(st.plane_block, 0, GRAPHICS_SEG, 0, mode == 19 ? 64000 : 38400);
   } else {
@@ -84,10 +86,13 @@ void restore_memory(Interpreter& in) {
   const ScreenStash& st = in.stash;
   const int16_t mode = in.screen.video_mode;
   if (mode < 13) {
-    if (st.text_stashed) mem.copy(TEXT_SEG, 0, st.text_block, 0, text_page_bytes(mode));
+    if (!st.text_stashed) return;
+    mem.copy(TEXT_SEG, 0, st.text_block, 0, text_page_bytes(mode));
+    if (!m.video_is_text()) m.restore_graphics_chars(st.text_chars);
     return;
   }
   if (!st.planes_stashed) return;
+  m.restore_graphics_chars(st.plane_chars);
   if (mode == 19 || mode == 17) {
     mem.copy(GRAPHICS_SEG, 0, st.plane_block, 0, mode == 19 ? 64000 : 38400);
     return;

@@ -165,6 +165,14 @@ class Machine {
   uint8_t video_mode() const { return mode_number_; }
   const VideoMode& video_mode_info() const { return *mode_; }
   bool video_is_text() const { return mode_->is_text(); }
+  // The characters the character service drew in graphics modes, every page, 80 x 30 cells
+  // each: a screen kept aside and brought back takes them along with its pixels.
+  using GraphicsChars = std::array<uint8_t, 8 * 30 * 80>;
+  const GraphicsChars& graphics_chars() const { return graphics_chars_; }
+  void restore_graphics_chars(const GraphicsChars& chars) {
+    graphics_chars_ = chars;
+    ++video_version_;
+  }
   int video_columns() const { return mode_->columns; }
   int video_rows() const { return mode_->rows; }
   int video_char_height() const { return mode_->char_height; }
@@ -334,7 +342,7 @@ class Machine {
   // attribute flip-flop, the colour-register index), also through the const read paths.
   mutable Vga vga_;
   // Characters drawn in graphics modes, for each page, for the screen dump and the terminal.
-  std::array<uint8_t, 8 * 30 * 80> graphics_chars_{};
+  GraphicsChars graphics_chars_{};
   // The ISA bus decodes 10 address bits, so every port aliases into these 1024.
   std::array<uint8_t, 0x400> ports_{};
   Speaker speaker_;
