@@ -14,12 +14,10 @@
 
 #include "host/headless_front_end.h"
 #include "machine/machine.h"
+#include "run_from_memory.h"
 #include "startup/startup.h"
 
 namespace {
-
-constexpr uint16_t SOURCE_SEGMENT = 0x9000;
-constexpr uint64_t STATEMENT_BUDGET = 20000;
 
 struct Pokes {
   std::string_view bytes;
@@ -56,17 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   qz::HeadlessFrontEnd front_end(m, {});
   m.set_front_end(&front_end);
   m.set_printer_path("/dev/null");
-  for (std::size_t i = 0; i < program.size(); ++i) {
-    m.memory().write8(uint16_t(SOURCE_SEGMENT + i / 16), uint16_t(i % 16), uint8_t(program[i]));
-  }
-  m.memory().write8(uint16_t(SOURCE_SEGMENT + program.size() / 16), uint16_t(program.size() % 16),
-                    0);
   qz::StartOptions options;
-  options.run.statement_budget = STATEMENT_BUDGET;
   options.run.statement_hook = poke;
   options.run.statement_hook_context = &pokes;
-  qz::run_interpreter(m, {std::to_string(SOURCE_SEGMENT), "0", std::to_string(program.size() + 1)},
-                      options);
+  qz_fuzz::run_from_memory(m, program, options);
   m.set_front_end(nullptr);
   return 0;
 }

@@ -16,14 +16,8 @@
 #include "host/headless_front_end.h"
 #include "host/key_script.h"
 #include "machine/machine.h"
+#include "run_from_memory.h"
 #include "startup/startup.h"
-
-namespace {
-
-constexpr uint16_t SOURCE_SEGMENT = 0x9000;  // where the memory form copies the text from
-constexpr uint64_t STATEMENT_BUDGET = 20000;
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Programs write record, data and printer files: keep them out of the way (each run
@@ -62,17 +56,9 @@ Outcome run_once(std::string_view program, const std::vector<qz::ScriptKey>& key
   qz::HeadlessFrontEnd host(m, {keys});
   m.set_front_end(&host);
   m.set_printer_path("/dev/null");
-  for (std::size_t i = 0; i < program.size(); ++i) {
-    m.memory().write8(uint16_t(SOURCE_SEGMENT + i / 16), uint16_t(i % 16), uint8_t(program[i]));
-  }
-  m.memory().write8(uint16_t(SOURCE_SEGMENT + program.size() / 16), uint16_t(program.size() % 16),
-                    0);
-  // The memory form: segment, offset and length of a text that ends with a zero byte.
   qz::StartOptions options;
   options.decoded_lines = decoded_lines;
-  options.run.statement_budget = STATEMENT_BUDGET;
-  qz::run_interpreter(m, {std::to_string(SOURCE_SEGMENT), "0", std::to_string(program.size() + 1)},
-                      options);
+  qz_fuzz::run_from_memory(m, program, options);
   m.set_front_end(nullptr);
   Outcome out;
   const uint8_t* mem = m.memory().data();

@@ -542,14 +542,8 @@ WaitResult WindowFrontEnd::wait(Machine& m, std::optional<uint64_t> deadline_us,
       }
     }
     if (stop_requested()) return WaitResult::Stop;  // the run ends cleanly
-    if (m.clock().is_virtual()) {
-      // The virtual clock moves by the time really waited, and reaches the deadline
-      // exactly when the wait for it ran out.
-      uint64_t target = now + (monotonic_micros() - real_now);
-      if (deadline_us) target = std::min(target, *deadline_us);
-      if (ran_out && deadline_timer) target = *deadline_us;
-      m.clock().advance_to(target);
-    }
+    m.clock().advance_after_wait(now, monotonic_micros() - real_now, deadline_us,
+                                 ran_out && deadline_timer);
   }
 }
 

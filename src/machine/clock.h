@@ -3,7 +3,9 @@
 // that runs are repeatable.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace qz {
 
@@ -38,6 +40,15 @@ class Clock {
   // Moves the virtual clock forward to `us` (never back); the real clock ignores it.
   void advance_to(uint64_t us) {
     if (is_virtual() && us > virtual_us_) virtual_us_ = us;
+  }
+  // After a front end really waited `waited_us` from the clock's `from_us`: the virtual
+  // clock moves by the time waited, up to the deadline, and onto it exactly when the wait
+  // for it ran out.
+  void advance_after_wait(uint64_t from_us, uint64_t waited_us, std::optional<uint64_t> deadline_us,
+                          bool deadline_ran_out) {
+    uint64_t target = from_us + waited_us;
+    if (deadline_us) target = deadline_ran_out ? *deadline_us : std::min(target, *deadline_us);
+    advance_to(target);
   }
   void step_statement() {
     if (is_virtual()) virtual_us_ += STATEMENT_STEP_MICROS;

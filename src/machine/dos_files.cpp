@@ -30,49 +30,34 @@ int Machine::free_handle_slot() const {
   return -1;
 }
 
-int Machine::dos_open(const HostPath& file, int access) {
+int Machine::open_handle(const HostPath& file, int flags) {
   if (file.path.empty()) return -1;
   const int slot = free_handle_slot();
   if (slot < 0) return -1;
-  if (file.device != DosDevice::None) {
-    files_[slot] = {-1, file.device};
-    return slot + FIRST_HANDLE;
+  int fd = -1;  // a device needs no host file
+  if (file.device == DosDevice::None) {
+    fd = ::open(file.path.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
   }
-  int flags = access == 1 ? O_WRONLY : access == 2 ? O_RDWR : O_RDONLY;
-  struct stat st {};
-  if (::stat(file.path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
-  int fd = ::open(file.path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return -1;
-  files_[slot] = {fd, DosDevice::None};
+  files_[slot] = {fd, file.device};
   return slot + FIRST_HANDLE;
+}
+
+int Machine::dos_open(const HostPath& file, int access) {
+  // Only a file that exists, and never a folder.
+  struct stat st {};
+  if (file.device == DosDevice::None &&
+      (::stat(file.path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)))
+    return -1;
+  return open_handle(file, access == 1 ? O_WRONLY : access == 2 ? O_RDWR : O_RDONLY);
 }
 
 int Machine::dos_create(const HostPath& file) {
-  if (file.path.empty()) return -1;
-  const int slot = free_handle_slot();
-  if (slot < 0) return -1;
-  if (file.device != DosDevice::None) {
-    files_[slot] = {-1, file.device};
-    return slot + FIRST_HANDLE;
-  }
-  int fd = ::open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return -1;
-  files_[slot] = {fd, DosDevice::None};
-  return slot + FIRST_HANDLE;
+  return open_handle(file, O_RDWR | O_CREAT | O_TRUNC);
 }
 
 int Machine::dos_open_append(const HostPath& file) {
-  if (file.path.empty()) return -1;
-  const int slot = free_handle_slot();
-  if (slot < 0) return -1;
-  if (file.device != DosDevice::None) {
-    files_[slot] = {-1, file.device};
-    return slot + FIRST_HANDLE;
-  }
-  int fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return -1;
-  files_[slot] = {fd, DosDevice::None};
-  return slot + FIRST_HANDLE;
+  return open_handle(file, O_WRONLY | O_APPEND | O_CREAT);
 }
 
 DosDevice Machine::dos_device(int handle) const {

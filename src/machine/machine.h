@@ -357,6 +357,9 @@ class Machine {
   OpenFile* open_file(int handle);
   // A free slot for a new handle, or -1.
   int free_handle_slot() const;
+  // A handle for the device `file` names, or for its host file opened with `flags`; -1 when
+  // no handle is free or the file does not open.
+  int open_handle(const HostPath& file, int flags);
   bool host_shell_ = false;
   std::string printer_path_ = "printer.txt";
   int printer_fd_ = -1;

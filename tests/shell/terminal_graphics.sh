@@ -5,43 +5,8 @@
 # Usage: bash tests/shell/terminal_graphics.sh <path-to-qz> [<path-to-qzpack>]
 # Exits 0 on success, 1 on failure, 77 when it cannot run.
 
-set -u
-
-if [ $# -lt 1 ]; then
-  echo "usage: $0 <path-to-qz> [<path-to-qzpack>]" >&2
-  exit 77
-fi
-QZ=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-if [ ! -x "$QZ" ]; then
-  echo "SKIP: $1 is not executable" >&2
-  exit 77
-fi
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed, so there is no pseudo-terminal to test in" >&2
-  exit 77
-fi
-for tool in mktemp grep sleep tail; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool not available" >&2
-    exit 77
-  fi
-done
-
-WORK=$(mktemp -d) || exit 77
-SOCKET=qzgfx-$$
-unset TMUX
-tmx() { tmux -u -L "$SOCKET" -f /dev/null "$@"; }
-cleanup() {
-  tmx kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-FAILURES=0
-fail() {
-  echo "FAIL: $*" >&2
-  FAILURES=$((FAILURES + 1))
-}
+NEEDS="tail"
+source "$(dirname "$0")/lib/tmux_pane.sh"
 
 # Mode 19: a yellow (14) line one pixel high across the middle and a light blue (9) line
 # one pixel wide down the middle, poked into A000h; a key; then mode 3 with a line of text
@@ -62,29 +27,7 @@ echo "SECOND_EXIT=\$?"
 exec sleep 60
 EOF
 
-if ! tmx new-session -d -x 80 -y 25 -s qz "bash --noprofile --norc $WORK/run.sh"; then
-  echo "SKIP: tmux cannot start a session here" >&2
-  exit 77
-fi
-
-capture() { tmx capture-pane -p -t qz "$@" 2>/dev/null; }
-
-# wait_for TEXT: polls the pane until TEXT shows, for up to about 5 seconds.
-wait_for() {
-  local end=$((SECONDS + 5))
-  while [ "$SECONDS" -le "$end" ]; do
-    if capture | grep -qF -- "$1"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
-
-give_up() {
-  fail "$1; the pane shows:"
-  capture >&2
-  echo "$FAILURES check(s) failed" >&2
-  exit 1
-}
+start_pane "$WORK/run.sh"
 
 HINT="graphics shown approximately; qz --window shows the picture exactly"
 
