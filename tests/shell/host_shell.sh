@@ -23,7 +23,7 @@ finish_within() {
   kill -KILL "$2" 2>/dev/null
   wait "$2"
 }
-# The shell's process group (its pid, written by the command) has no process left.
+# The command's process group (its number, written by the command) has no process left.
 group_gone() {
   local pgid
   pgid=$(cat "$1")
@@ -32,7 +32,8 @@ group_gone() {
 }
 
 # The command sleeps in the background and in the foreground, so that both must be ended.
-printf 'T:started\r\nVX:"printf %%s $$ > sh.pid; sleep 60 & sleep 60"\r\nT:never\r\n' > long.txt
+group='read -r _ _ _ _ g _ < /proc/$$/stat; printf %s $g > sh.pid'
+printf 'T:started\r\nVX:"%s; sleep 60 & sleep 60"\r\nT:never\r\n' "$group" > long.txt
 "$qzpack" pack long.txt -o LONG.QZX
 
 for sig in TERM HUP; do
@@ -49,7 +50,7 @@ for sig in TERM HUP; do
 done
 
 # Ctrl-C typed while the command runs ends the command; the run goes on.
-printf 'VX:"printf %%s $$ > sh.pid; sleep 60"\r\nT:after\r\n' > broken.txt
+printf 'VX:"%s; sleep 60"\r\nT:after\r\n' "$group" > broken.txt
 "$qzpack" pack broken.txt -o BROKEN.QZX
 rm -f sh.pid dump.txt
 "$qz" --headless --shell --clock real --keys '{wait 18}{Ctrl-C}' --screen-dump dump.txt broken \
