@@ -74,7 +74,8 @@ for row in "${rows[@]}"; do
       running=("$m1")
       [[ $command = *"$m2"* ]] && running+=("$m2")
       if wait_for_markers "${running[@]}"; then
-        kill -"$end" $pid
+        # (with the shell's word on the killed job kept out of the log)
+        { kill -"$end" $pid; sleep 0.1; } 2>/dev/null
       else
         fail "$name: the command did not start"
       fi
