@@ -57,7 +57,7 @@ DosError Machine::dos_make_directory(std::string_view name) {
   std::string last;
   const HostFd parent = host_open_parent(names_.host_file(where), last);
   return parent && ::mkdirat(parent.get(), last.c_str(), 0755) == 0 ? DosError::None
-                                                                      : DosError::AccessDenied;
+                                                                    : DosError::AccessDenied;
 }
 
 DosError Machine::dos_remove_directory(std::string_view name) {

@@ -39,13 +39,14 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 
 // The entry of the directory open as `dir` that matches `name`: the exact name when it
 // exists, otherwise the first (in sorted order, so the choice is stable) that differs only
-// in case. `dir` is given up.
-std::string match_in(HostFd dir, const std::string& name) {
+// in case.
+std::string match_in(int dir, const std::string& name) {
   struct stat st {};
-  if (!dir || ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
-  DIR* d = ::fdopendir(dir.get());
+  if (dir < 0 || ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  HostFd listing(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  DIR* d = listing ? ::fdopendir(listing.get()) : nullptr;
   if (!d) return name;
-  dir.release();
+  listing.release();
   std::vector<std::string> candidates;
   while (dirent* e = ::readdir(d)) {
     if (same_ignoring_case(e->d_name, name)) candidates.emplace_back(e->d_name);
@@ -58,8 +59,8 @@ std::string match_in(HostFd dir, const std::string& name) {
 // The user's names: the entry of the host directory `dir` that matches `name`.
 std::string match_component(const std::string& dir, const std::string& name) {
   if (name == "." || name == "..") return name;
-  return match_in(HostFd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-                  name);
+  const HostFd d(::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return match_in(d.get(), name);
 }
 
 int drive_index(char letter) {
@@ -109,14 +110,16 @@ HostPath confined_path(const std::string& base, const std::vector<std::string>& 
 // reached beneath `base` as the file itself will be.
 void walk_inside(const std::string& base, std::vector<std::string>& components,
                  std::string_view name) {
+  const HostFd root(::open(base.empty() ? "." : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   for_each_component(name, [&](std::string_view c) {
     if (c == ".") return;
     if (c == "..") {
       if (!components.empty()) components.pop_back();
       return;
     }
-    const HostPath dir = confined_path(base, components);
-    components.push_back(match_in(HostFd(host_open_directory(dir)), std::string(c)));
+    const HostFd dir(
+        root ? open_beneath(root.get(), path_below("", components), O_PATH | O_DIRECTORY) : -1);
+    components.push_back(match_in(dir.get(), std::string(c)));
   });
 }
 

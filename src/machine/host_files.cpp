@@ -21,15 +21,15 @@ int open_confined(const HostPath& file, int flags, mode_t mode = 0) {
   return open_beneath(root.get(), file.below, flags, mode);
 }
 
-// Refuses (closing it) what a program's name may not stand for.
-int only_allowed(int fd, bool regular_only) {
+// Refuses (closing it) a descriptor that is no regular file.
+int only_regular(int fd) {
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return -1;
   }
-  if (regular_only ? !S_ISREG(st.st_mode) : !host_kind_allowed(st)) {
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     errno = S_ISDIR(st.st_mode) ? EISDIR : ENOENT;
     return -1;
@@ -58,8 +58,7 @@ int host_open_file(const HostPath& file, int flags) {
   // Opened without waiting (a FIFO waits for its other end, some devices for a carrier),
   // checked to be a regular file through the descriptor itself, and only then made to
   // wait on reads and writes as usual.
-  const int fd = only_allowed(
-      open_confined(file, flags | O_NONBLOCK | O_NOCTTY, NEW_FILE_MODE), /*regular_only=*/true);
+  const int fd = only_regular(open_confined(file, flags | O_NONBLOCK | O_NOCTTY, NEW_FILE_MODE));
   if (fd < 0) return -1;
   const int status = ::fcntl(fd, F_GETFL);
   if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {

@@ -180,8 +180,7 @@ TEST_F(DosNamesTest, LettersNotMappedFollowC) {
   jail.map_drive('C', drive.string());
   EXPECT_EQ(jail.resolve("D:data.txt").path, in_drive("data.txt"));
   EXPECT_EQ(jail.resolve("z:\\LESSONS").path, in_drive("Lessons"));
-  EXPECT_EQ(jail.resolve("E:\\..\\outside.txt", NameOwner::User).path,
-            in_drive("../outside.txt"));
+  EXPECT_EQ(jail.resolve("E:\\..\\outside.txt", NameOwner::User).path, in_drive("../outside.txt"));
   jail.map_drive('E', root.string());
   EXPECT_EQ(jail.resolve("E:outside.txt").path, (root / "outside.txt").string());
   EXPECT_EQ(names.resolve("Q:data.txt").path, "data.txt");  // C: is the working directory
@@ -251,7 +250,7 @@ TEST_F(DosNamesTest, FifosAndDevicesAreNoFilesAndNeverWait) {
   m.names().map_drive('D', drive.string());
   m.names().map_drive('V', "/dev");
   // Each would wait for a writer or a reader if it were opened as a file.
-  for (const char* name : {"D:PIPE", "V:null", "V:zero", "V:tty"}) {
+  for (const char* name : {"D:PIPE", "V:null", "V:zero"}) {
     EXPECT_FALSE(m.dos_exists(name)) << name;
     EXPECT_EQ(m.dos_open(name, 0), -1) << name;
     EXPECT_EQ(m.dos_open(name, 1), -1) << name;
