@@ -203,6 +203,11 @@ TEST_F(DosNamesTest, LinksOutOfADriveAreMissingFiles) {
     EXPECT_EQ(m.dos_delete(name), DosError::FileNotFound) << name;
     EXPECT_NE(m.dos_rename(name, "D:\\STOLEN.TXT"), DosError::None) << name;
   }
+  EXPECT_NE(m.dos_rename("D:DATA.TXT", "D:OUT\\MOVED.TXT"), DosError::None);
+  EXPECT_NE(m.dos_rename("D:DATA.TXT", "D:ABS\\MOVED.TXT"), DosError::None);
+  // A program's name found in a QZPATH directory stays inside that directory too.
+  EXPECT_FALSE(m.dos_exists(m.names().resolve_in(drive.string(), "OUT\\OUTSIDE.TXT")));
+  EXPECT_TRUE(m.dos_exists(m.names().resolve_in(drive.string(), "IN\\UNIT1\\LESSON.QZX")));
   EXPECT_EQ(m.dos_create("D:OUT\\NEW.TXT"), -1);
   EXPECT_EQ(m.dos_create("D:ABS\\NEW.TXT"), -1);
   EXPECT_NE(m.dos_make_directory("D:OUT\\MADE"), DosError::None);
@@ -224,6 +229,9 @@ TEST_F(DosNamesTest, LinksOutOfADriveAreMissingFiles) {
   EXPECT_FALSE(fs::exists(root / "NEW.TXT"));
   EXPECT_FALSE(fs::exists(root / "victim" / "NEW.TXT"));
   EXPECT_FALSE(fs::exists(root / "MADE"));
+  EXPECT_FALSE(fs::exists(root / "MOVED.TXT"));
+  EXPECT_FALSE(fs::exists(root / "victim" / "MOVED.TXT"));
+  EXPECT_TRUE(fs::exists(drive / "data.txt"));
   EXPECT_FALSE(fs::exists(drive / "STOLEN.TXT"));
 
   // A link inside the drive works as the folder it names, its names matched without
