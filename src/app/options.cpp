@@ -20,12 +20,14 @@ const char* const USAGE =
     "  --plain               NAME is a plain-text program file, used as named\n"
     "  --printer FILE        where printer echo goes (default printer.txt, appended)\n"
     "  --wav FILE            also render the speaker to a WAV file\n"
-    "  --drive X=DIR         DOS drive X: names directory DIR\n"
+    "  --drive X=DIR         DOS drive X: names DIR; letters not named follow C:\n"
     "  --shell               V: commands that are not DOS's own run through /bin/sh -c\n"
     "  --help, --version     this text, or the version\n"
     "\n"
     "File names the lesson gives (records, data files, modules, pictures, fonts, the\n"
-    "commands of V:) stay inside its drives; NAME, QZPATH and --printer may name any path.\n";
+    "commands of V:) stay inside its drives: a link that leads out of a drive, and\n"
+    "anything but a file or directory (a FIFO, a device), is a missing file. NAME,\n"
+    "QZPATH and --printer may name any path.\n";
 
 namespace {
 

@@ -1,7 +1,9 @@
 // DOS's directory services over host directories: make, remove and change directories,
 // delete and rename files, find the entries that match a wildcard, and the free space. All
-// names are the program's and stay inside the drives.
+// names are the program's and stay inside the drives: each is reached beneath its drive's
+// directory, and the host's *at calls work in the directory so reached.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <ctime>
 
 #include "machine/dos_wildcards.h"
+#include "machine/host_files.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -19,10 +22,6 @@ namespace {
 
 // The most free space a DOS disk reports (65535 clusters of 32 KiB).
 constexpr uint64_t MAX_FREE_SPACE = 65535ull * 32768;
-
-bool host_stat(const std::string& path, struct stat& st) {
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 DosDirEntry entry_from(std::string name, const struct stat& st) {
   DosDirEntry e;
@@ -55,8 +54,10 @@ bool less_ignoring_case(const DosDirEntry& a, const DosDirEntry& b) {
 DosError Machine::dos_make_directory(std::string_view name) {
   const DosLocation where = names_.locate(name);
   if (where.components.empty()) return DosError::AccessDenied;  // the drive's root exists
-  return ::mkdir(names_.host_path(where).c_str(), 0755) == 0 ? DosError::None
-                                                             : DosError::AccessDenied;
+  std::string last;
+  const HostFd parent = host_open_parent(names_.host_file(where), last);
+  return parent && ::mkdirat(parent.get(), last.c_str(), 0755) == 0 ? DosError::None
+                                                                    : DosError::AccessDenied;
 }
 
 DosError Machine::dos_remove_directory(std::string_view name) {
@@ -67,23 +68,33 @@ DosError Machine::dos_remove_directory(std::string_view name) {
       std::equal(where.components.begin(), where.components.end(), current.components.begin())) {
     return DosError::CurrentDirectory;
   }
+  const HostPath directory = names_.host_file(where);
   struct stat st {};
-  const std::string path = names_.host_path(where);
-  if (!host_stat(path, st) || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
-  return ::rmdir(path.c_str()) == 0 ? DosError::None : DosError::AccessDenied;
+  if (!host_stat(directory, st) || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
+  std::string last;
+  const HostFd parent = host_open_parent(directory, last);
+  return parent && ::unlinkat(parent.get(), last.c_str(), AT_REMOVEDIR) == 0
+             ? DosError::None
+             : DosError::AccessDenied;
 }
 
 DosError Machine::dos_change_directory(std::string_view name) {
   return names_.change_directory(name) ? DosError::None : DosError::PathNotFound;
 }
 
+// A name is deleted or renamed only when it stands for something the program may see (a link
+// that leads out of the drive is a missing file); the entry itself goes, never a link's
+// target.
 DosError Machine::dos_delete(std::string_view name) {
   const HostPath file = names_.resolve(name);
   if (file.device != DosDevice::None) return DosError::AccessDenied;
   struct stat st {};
-  if (file.path.empty() || ::lstat(file.path.c_str(), &st) != 0) return DosError::FileNotFound;
+  if (file.path.empty() || !host_stat(file, st)) return DosError::FileNotFound;
   if (S_ISDIR(st.st_mode)) return DosError::AccessDenied;
-  return ::unlink(file.path.c_str()) == 0 ? DosError::None : DosError::AccessDenied;
+  std::string last;
+  const HostFd parent = host_open_parent(file, last);
+  return parent && ::unlinkat(parent.get(), last.c_str(), 0) == 0 ? DosError::None
+                                                                  : DosError::AccessDenied;
 }
 
 DosError Machine::dos_rename(std::string_view from, std::string_view to) {
@@ -92,26 +103,42 @@ DosError Machine::dos_rename(std::string_view from, std::string_view to) {
   if (names_.device_of(from) != DosDevice::None || names_.device_of(to) != DosDevice::None) {
     return DosError::AccessDenied;
   }
-  const std::string source = names_.host_path(a), target = names_.host_path(b);
+  const HostPath source = names_.host_file(a), target = names_.host_file(b);
   struct stat st {};
-  if (a.components.empty() || ::lstat(source.c_str(), &st) != 0) return DosError::FileNotFound;
+  if (a.components.empty() || !host_stat(source, st)) return DosError::FileNotFound;
+  if (b.components.empty()) return DosError::AccessDenied;
+  std::string source_last, target_last;
+  const HostFd source_parent = host_open_parent(source, source_last);
+  const HostFd target_parent = host_open_parent(target, target_last);
+  if (!source_parent || !target_parent) return DosError::AccessDenied;
   // DOS never renames over an existing file (the host would replace it).
-  if (b.components.empty() || ::lstat(target.c_str(), &st) == 0) return DosError::AccessDenied;
-  return std::rename(source.c_str(), target.c_str()) == 0 ? DosError::None : DosError::AccessDenied;
+  if (::fstatat(target_parent.get(), target_last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    return DosError::AccessDenied;
+  }
+  return ::renameat(source_parent.get(), source_last.c_str(), target_parent.get(),
+                    target_last.c_str()) == 0
+             ? DosError::None
+             : DosError::AccessDenied;
 }
 
 std::optional<std::vector<DosDirEntry>> Machine::dos_find(std::string_view pattern) {
-  const std::string dir = names_.host_path(names_.locate(dos_directory_part(pattern)));
+  const HostPath directory = names_.host_file(names_.locate(dos_directory_part(pattern)));
   const std::string_view wanted = dos_last_component(pattern);
-  DIR* d = ::opendir(dir.c_str());
+  HostFd dir_fd(host_open_directory(directory));
+  DIR* d = dir_fd ? ::fdopendir(dir_fd.get()) : nullptr;
   if (!d) return std::nullopt;
+  dir_fd.release();
   std::vector<DosDirEntry> found;
   while (dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
     if (name.empty() || name[0] == '.') continue;  // ".", ".." and the host's hidden files
     if (!dos_wildcard_match(wanted, name)) continue;
+    // A link is looked at where it leads: left out when that is outside the drive, nowhere
+    // (a dangling link), or not a file or directory, as every such entry is.
     struct stat st {};
-    if (!host_stat(dir + "/" + std::string(name), st)) continue;  // a dangling link
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISLNK(st.st_mode) && !host_stat(host_child(directory, name), st)) continue;
+    if (!host_kind_allowed(st)) continue;
     found.push_back(entry_from(std::string(name), st));
   }
   ::closedir(d);
@@ -122,7 +149,7 @@ std::optional<std::vector<DosDirEntry>> Machine::dos_find(std::string_view patte
 std::optional<DosDirEntry> Machine::dos_file_info(std::string_view name) {
   const DosLocation where = names_.locate(name);
   struct stat st {};
-  if (!host_stat(names_.host_path(where), st)) return std::nullopt;
+  if (!host_stat(names_.host_file(where), st)) return std::nullopt;
   return entry_from(where.components.empty() ? std::string() : where.components.back(), st);
 }
 
@@ -131,8 +158,7 @@ bool Machine::dos_same_file(std::string_view a, std::string_view b) {
   if (x.device != DosDevice::None || y.device != DosDevice::None) return false;
   struct stat sa {
   }, sb{};
-  return host_stat(x.path, sa) && host_stat(y.path, sb) && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  return host_stat(x, sa) && host_stat(y, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 uint64_t Machine::dos_free_space(char drive) {

@@ -1,11 +1,13 @@
 // DOS file services over host files and DOS's character devices. Every name goes through
-// the DOS name rules first.
+// the DOS name rules first; a program's names open only regular files inside the drives
+// (machine/host_files.h).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "machine/host_files.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -36,7 +38,7 @@ int Machine::open_handle(const HostPath& file, int flags) {
   if (slot < 0) return -1;
   int fd = -1;  // a device needs no host file
   if (file.device == DosDevice::None) {
-    fd = ::open(file.path.c_str(), flags | O_CLOEXEC, 0644);
+    fd = host_open_file(file, flags);
     if (fd < 0) return -1;
   }
   files_[slot] = {fd, file.device};
@@ -44,11 +46,7 @@ int Machine::open_handle(const HostPath& file, int flags) {
 }
 
 int Machine::dos_open(const HostPath& file, int access) {
-  // Only a file that exists, and never a folder.
-  struct stat st {};
-  if (file.device == DosDevice::None &&
-      (::stat(file.path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)))
-    return -1;
+  // Only a file that exists (never a folder): the host refuses to create one here.
   return open_handle(file, access == 1 ? O_WRONLY : access == 2 ? O_RDWR : O_RDONLY);
 }
 
@@ -156,7 +154,7 @@ bool Machine::dos_close(int handle) {
 bool Machine::dos_exists(const HostPath& file) {
   if (file.device != DosDevice::None) return true;  // devices are in every directory
   struct stat st {};
-  return !file.path.empty() && ::stat(file.path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return host_stat(file, st) && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace qz

@@ -1,10 +1,13 @@
 #include "machine/dos_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+
+#include "machine/host_files.h"
 
 namespace qz {
 namespace {
@@ -34,12 +37,16 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
          });
 }
 
-// The entry of `dir` that matches `name`: the exact name when it exists, otherwise the
-// first (in sorted order, so the choice is stable) that differs only in case.
-std::string match_component(const std::string& dir, const std::string& name) {
-  if (name == "." || name == ".." || exists(join(dir, name))) return name;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+// The entry of the directory open as `dir` that matches `name`: the exact name when it
+// exists, otherwise the first (in sorted order, so the choice is stable) that differs only
+// in case.
+std::string match_in(int dir, const std::string& name) {
+  struct stat st {};
+  if (dir < 0 || ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  HostFd listing(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  DIR* d = listing ? ::fdopendir(listing.get()) : nullptr;
   if (!d) return name;
+  listing.release();
   std::vector<std::string> candidates;
   while (dirent* e = ::readdir(d)) {
     if (same_ignoring_case(e->d_name, name)) candidates.emplace_back(e->d_name);
@@ -47,6 +54,13 @@ std::string match_component(const std::string& dir, const std::string& name) {
   ::closedir(d);
   if (candidates.empty()) return name;
   return *std::min_element(candidates.begin(), candidates.end());
+}
+
+// The user's names: the entry of the host directory `dir` that matches `name`.
+std::string match_component(const std::string& dir, const std::string& name) {
+  if (name == "." || name == "..") return name;
+  const HostFd d(::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return match_in(d.get(), name);
 }
 
 int drive_index(char letter) {
@@ -75,27 +89,38 @@ void for_each_component(std::string_view name, Each each) {
   }
 }
 
+std::string path_below(const std::string& base, const std::vector<std::string>& components) {
+  std::string path = base;
+  for (const auto& c : components) path = join(path, c);
+  if (path.empty()) path.assign(1, '.');
+  return path;
+}
+
+// A program's path below `base`: its root and the components below it.
+HostPath confined_path(const std::string& base, const std::vector<std::string>& components) {
+  HostPath file;
+  file.path = path_below(base, components);
+  file.root = base.empty() ? "." : base;
+  file.below = path_below("", components);
+  return file;
+}
+
 // Walks a program's components below `base`: "." stays, ".." goes up but never above
-// `base`, and each other component is matched against the host directory it lies in.
+// `base`, and each other component is matched against the directory it lies in, which is
+// reached beneath `base` as the file itself will be.
 void walk_inside(const std::string& base, std::vector<std::string>& components,
                  std::string_view name) {
+  const HostFd root(::open(base.empty() ? "." : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   for_each_component(name, [&](std::string_view c) {
     if (c == ".") return;
     if (c == "..") {
       if (!components.empty()) components.pop_back();
       return;
     }
-    std::string dir = base;
-    for (const auto& done : components) dir = join(dir, done);
-    components.push_back(match_component(dir, std::string(c)));
+    const HostFd dir(
+        root ? open_beneath(root.get(), path_below("", components), O_PATH | O_DIRECTORY) : -1);
+    components.push_back(match_in(dir.get(), std::string(c)));
   });
-}
-
-std::string path_below(const std::string& base, const std::vector<std::string>& components) {
-  std::string path = base;
-  for (const auto& c : components) path = join(path, c);
-  if (path.empty()) path.assign(1, '.');
-  return path;
 }
 
 }  // namespace
@@ -109,7 +134,8 @@ void DosNames::map_drive(char letter, std::string directory) {
 
 std::string DosNames::drive_directory(char letter) const {
   const int i = drive_index(letter);
-  return i < 0 ? std::string() : drives_[i];
+  if (i < 0) return {};
+  return drives_[i].empty() ? drives_['C' - 'A'] : drives_[i];
 }
 
 bool DosNames::set_current_drive(char letter) {
@@ -139,6 +165,10 @@ DosLocation DosNames::locate(std::string_view name) const {
 
 std::string DosNames::host_path(const DosLocation& where) const {
   return path_below(drive_directory(where.drive), where.components);
+}
+
+HostPath DosNames::host_file(const DosLocation& where) const {
+  return confined_path(drive_directory(where.drive), where.components);
 }
 
 std::string DosNames::dos_form(const DosLocation& where) {
@@ -174,7 +204,7 @@ DosDevice DosNames::device_of(std::string_view name) {
 bool DosNames::change_directory(std::string_view name) {
   DosLocation where = locate(name);
   struct stat st {};
-  if (::stat(host_path(where).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (!host_stat(host_file(where), st) || !S_ISDIR(st.st_mode)) return false;
   current_[where.drive - 'A'] = std::move(where.components);
   return true;
 }
@@ -182,19 +212,19 @@ bool DosNames::change_directory(std::string_view name) {
 HostPath DosNames::resolve(std::string_view name, NameOwner owner) const {
   name = up_to_zero(name);
   if (name.empty()) return {};
-  if (owner == NameOwner::User) return {resolve_user(name)};
-  if (DosDevice d = device_of(name); d != DosDevice::None) return {std::string(name), d};
-  return {host_path(locate(name))};
+  if (owner == NameOwner::User) return {resolve_user(name), DosDevice::None, {}, {}};
+  if (DosDevice d = device_of(name); d != DosDevice::None) return {std::string(name), d, {}, {}};
+  return host_file(locate(name));
 }
 
 HostPath DosNames::resolve_in(std::string_view user_directory, std::string_view name) const {
   name = up_to_zero(name);
   if (name.empty()) return {};
-  if (DosDevice d = device_of(name); d != DosDevice::None) return {std::string(name), d};
+  if (DosDevice d = device_of(name); d != DosDevice::None) return {std::string(name), d, {}, {}};
   const std::string base = resolve_user(user_directory.empty() ? "\\" : user_directory);
   std::vector<std::string> components;
   walk_inside(base, components, name);
-  return {path_below(base, components)};
+  return confined_path(base, components);
 }
 
 // The user's names keep the host's meaning of every component, ".." included.

@@ -5,9 +5,11 @@
 // Whose name it is matters. A name the program gives stays inside the drives: a rooted name
 // starts at its drive's directory, ".." at a drive's directory stays there (as at the root of
 // a DOS disk), and relative names start at the drive's current directory. ".." is taken
-// away from the name before the host sees it; symbolic links inside a drive are followed as
-// the host follows them, so a link that the user put into a drive may lead out of it. A name
-// the user gives (the command line, QZPATH, --printer) may name any host path.
+// away from the name before the host sees it, and the host walks what is left beneath the
+// drive's directory (machine/host_files.h): symbolic links inside the drive are followed,
+// and one that leads out of it is a missing file. A letter that no drive was mapped to
+// names the directory of C:. A name the user gives (the command line, QZPATH, --printer)
+// may name any host path.
 #pragma once
 
 #include <array>
@@ -31,8 +33,12 @@ enum class DosDevice : uint8_t {
 
 // What a DOS name stands for on the host: a path, or a device.
 struct HostPath {
-  std::string path;  // empty: no name was given
+  std::string path;  // the host path; empty: no name was given
   DosDevice device = DosDevice::None;
+  // A program's name: the directory it stays beneath and its path below that ("." for the
+  // directory itself). Empty for the user's names, which are `path` as the host reads it.
+  std::string root, below;
+  bool confined() const { return !root.empty(); }
 };
 
 // A program's name inside its drive: the drive letter and the directories and name below
@@ -44,7 +50,8 @@ struct DosLocation {
 
 class DosNames {
  public:
-  // Every drive letter names the working directory until `map_drive` says otherwise.
+  // Every drive letter names the working directory until `map_drive` says otherwise; a
+  // letter not mapped names the directory of C:.
   DosNames();
 
   // Drive letter (either case) -> host directory.
@@ -61,8 +68,10 @@ class DosNames {
 
   // Where a program's name lies inside its drive (never above the drive's directory).
   DosLocation locate(std::string_view dos_name) const;
-  // The host path of a location.
+  // The host path of a location (for the host's shell, which the user let loose).
   std::string host_path(const DosLocation& where) const;
+  // A location as a program's host path: confined beneath its drive's directory.
+  HostPath host_file(const DosLocation& where) const;
   // A location as DOS shows it: "C:\" or "C:\LESSONS\UNIT1" (upper case).
   static std::string dos_form(const DosLocation& where);
   // The device a program's name stands for: its last component (extension and a trailing

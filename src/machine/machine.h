@@ -243,8 +243,10 @@ class Machine {
   bool dos_break_check();
 
   // Files: handles are small numbers; -1 on failure. A name given as text is the program's
-  // (it stays inside the drives, DosNames); a HostPath was resolved by the caller (the
-  // user's names). The names CON, NUL, PRN, LPT1, AUX and COM1 open DOS's devices.
+  // (it stays inside the drives, DosNames, and stands only for a regular file, never
+  // waiting on a FIFO or device, host_files.h); a HostPath was resolved by the caller (the
+  // user's names, or a program's name found along QZPATH). The names CON, NUL, PRN, LPT1,
+  // AUX and COM1 open DOS's devices.
   int dos_open(std::string_view name, int access) { return dos_open(names_.resolve(name), access); }
   int dos_open(const HostPath& file, int access);  // access 0 read, 1 write, 2 both
   int dos_create(std::string_view name) { return dos_create(names_.resolve(name)); }

@@ -175,6 +175,108 @@ TEST_F(DosNamesTest, DevicesReadAndWriteAsDosDoes) {
   EXPECT_EQ(text, "hihi");  // PRN and LPT1 are the printer
 }
 
+TEST_F(DosNamesTest, LettersNotMappedFollowC) {
+  DosNames jail;
+  jail.map_drive('C', drive.string());
+  EXPECT_EQ(jail.resolve("D:data.txt").path, in_drive("data.txt"));
+  EXPECT_EQ(jail.resolve("z:\\LESSONS").path, in_drive("Lessons"));
+  EXPECT_EQ(jail.resolve("E:\\..\\outside.txt", NameOwner::User).path, in_drive("../outside.txt"));
+  jail.map_drive('E', root.string());
+  EXPECT_EQ(jail.resolve("E:outside.txt").path, (root / "outside.txt").string());
+  EXPECT_EQ(names.resolve("Q:data.txt").path, "data.txt");  // C: is the working directory
+}
+
+TEST_F(DosNamesTest, LinksOutOfADriveAreMissingFiles) {
+  fs::create_directory(root / "victim");
+  std::ofstream(root / "victim" / "keep.txt") << "keep";
+  fs::create_directory(root / "victim" / "empty");
+  fs::create_directory_symlink("..", drive / "out");
+  fs::create_directory_symlink(root / "victim", drive / "abs");
+  fs::create_directory_symlink("Lessons", drive / "in");
+  Machine m;
+  m.names().map_drive('D', drive.string());
+  for (const char* name : {"D:OUT\\OUTSIDE.TXT", "d:abs\\keep.txt", "D:out\\drive\\data.txt"}) {
+    EXPECT_FALSE(m.dos_exists(name)) << name;
+    EXPECT_EQ(m.dos_open(name, 2), -1) << name;
+    EXPECT_EQ(m.dos_open_append(name), -1) << name;
+    EXPECT_FALSE(m.dos_file_info(name)) << name;
+    EXPECT_EQ(m.dos_delete(name), DosError::FileNotFound) << name;
+    EXPECT_NE(m.dos_rename(name, "D:\\STOLEN.TXT"), DosError::None) << name;
+  }
+  EXPECT_NE(m.dos_rename("D:DATA.TXT", "D:OUT\\MOVED.TXT"), DosError::None);
+  EXPECT_NE(m.dos_rename("D:DATA.TXT", "D:ABS\\MOVED.TXT"), DosError::None);
+  // A program's name found in a QZPATH directory stays inside that directory too.
+  EXPECT_FALSE(m.dos_exists(m.names().resolve_in(drive.string(), "OUT\\OUTSIDE.TXT")));
+  EXPECT_TRUE(m.dos_exists(m.names().resolve_in(drive.string(), "IN\\UNIT1\\LESSON.QZX")));
+  EXPECT_EQ(m.dos_create("D:OUT\\NEW.TXT"), -1);
+  EXPECT_EQ(m.dos_create("D:ABS\\NEW.TXT"), -1);
+  EXPECT_NE(m.dos_make_directory("D:OUT\\MADE"), DosError::None);
+  EXPECT_NE(m.dos_remove_directory("D:OUT\\VICTIM"), DosError::None);
+  EXPECT_NE(m.dos_remove_directory("D:ABS"), DosError::None);
+  EXPECT_NE(m.dos_remove_directory("D:ABS\\EMPTY"), DosError::None);
+  EXPECT_NE(m.dos_remove_directory("D:OUT\\VICTIM\\EMPTY"), DosError::None);
+  EXPECT_NE(m.dos_change_directory("D:OUT"), DosError::None);
+  EXPECT_FALSE(m.dos_find("D:OUT\\*.*"));
+  EXPECT_FALSE(m.dos_find("D:ABS\\*.*"));
+  const auto listed = m.dos_find("D:*.*");
+  ASSERT_TRUE(listed);
+  std::string names_listed;
+  for (const DosDirEntry& e : *listed) names_listed += e.name + (e.directory ? "/ " : " ");
+  EXPECT_EQ(names_listed, "data.txt in/ Lessons/ ");  // the links out are left out
+  EXPECT_TRUE(fs::exists(root / "outside.txt"));
+  EXPECT_TRUE(fs::exists(root / "victim" / "keep.txt"));
+  EXPECT_TRUE(fs::exists(root / "victim" / "empty"));
+  EXPECT_FALSE(fs::exists(root / "NEW.TXT"));
+  EXPECT_FALSE(fs::exists(root / "victim" / "NEW.TXT"));
+  EXPECT_FALSE(fs::exists(root / "MADE"));
+  EXPECT_FALSE(fs::exists(root / "MOVED.TXT"));
+  EXPECT_FALSE(fs::exists(root / "victim" / "MOVED.TXT"));
+  EXPECT_TRUE(fs::exists(drive / "data.txt"));
+  EXPECT_FALSE(fs::exists(drive / "STOLEN.TXT"));
+
+  // A link inside the drive works as the folder it names, its names matched without
+  // regard to case.
+  EXPECT_TRUE(m.dos_exists("d:in\\unit1\\lesson.qzx"));
+  EXPECT_EQ(m.dos_change_directory("D:\\IN\\UNIT1"), DosError::None);
+  m.names().set_current_drive('D');
+  const int h = m.dos_create("NEW.DAT");
+  ASSERT_GE(h, 0);
+  m.dos_close(h);
+  EXPECT_TRUE(fs::exists(drive / "Lessons" / "Unit1" / "NEW.DAT"));
+  EXPECT_EQ(m.dos_rename("NEW.DAT", "OLD.DAT"), DosError::None);
+  EXPECT_EQ(m.dos_delete("d:\\in\\unit1\\old.dat"), DosError::None);
+  EXPECT_FALSE(fs::exists(drive / "Lessons" / "Unit1" / "OLD.DAT"));
+  // Deleting a link inside the drive takes the link, never what it names.
+  fs::create_symlink("data.txt", drive / "alias.txt");
+  EXPECT_EQ(m.dos_delete("D:\\ALIAS.TXT"), DosError::None);
+  EXPECT_TRUE(fs::exists(drive / "data.txt"));
+}
+
+TEST_F(DosNamesTest, FifosAndDevicesAreNoFilesAndNeverWait) {
+  ASSERT_EQ(::mkfifo((drive / "pipe").c_str(), 0644), 0);
+  Machine m;
+  m.names().map_drive('D', drive.string());
+  m.names().map_drive('V', "/dev");
+  // Each would wait for a writer or a reader if it were opened as a file.
+  for (const char* name : {"D:PIPE", "V:null", "V:zero"}) {
+    EXPECT_FALSE(m.dos_exists(name)) << name;
+    EXPECT_EQ(m.dos_open(name, 0), -1) << name;
+    EXPECT_EQ(m.dos_open(name, 1), -1) << name;
+    EXPECT_EQ(m.dos_open(name, 2), -1) << name;
+    EXPECT_EQ(m.dos_open_append(name), -1) << name;
+    EXPECT_EQ(m.dos_create(name), -1) << name;
+    EXPECT_FALSE(m.dos_file_info(name)) << name;
+  }
+  const auto listed = m.dos_find("D:P*.*");
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(listed->empty());
+  EXPECT_EQ(m.dos_delete("D:PIPE"), DosError::FileNotFound);
+  // The DOS device names are qz's own and still work.
+  const int h = m.dos_open("D:NUL", 0);
+  EXPECT_GE(h, 0);
+  m.dos_close(h);
+}
+
 TEST(DosWildcards, MatchAsDosDoes) {
   struct Case {
     const char* pattern;
