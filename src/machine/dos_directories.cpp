@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "machine/dos_wildcards.h"
 #include "machine/machine.h"
@@ -103,10 +104,11 @@ DosError Machine::dos_rename(std::string_view from, std::string_view to) {
 std::optional<std::vector<DosDirEntry>> Machine::dos_find(std::string_view pattern) {
   const std::string dir = names_.host_path(names_.locate(dos_directory_part(pattern)));
   const std::string_view wanted = dos_last_component(pattern);
-  DIR* d = ::opendir(dir.c_str());
+  const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
   if (!d) return std::nullopt;
   std::vector<DosDirEntry> found;
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = ::readdir(d.get())) {
+    stop_point();  // a directory may be as large as its disk allows
     const std::string_view name = e->d_name;
     if (name.empty() || name[0] == '.') continue;  // ".", ".." and the host's hidden files
     if (!dos_wildcard_match(wanted, name)) continue;
@@ -114,7 +116,6 @@ std::optional<std::vector<DosDirEntry>> Machine::dos_find(std::string_view patte
     if (!host_stat(dir + "/" + std::string(name), st)) continue;  // a dangling link
     found.push_back(entry_from(std::string(name), st));
   }
-  ::closedir(d);
   std::sort(found.begin(), found.end(), less_ignoring_case);
   return found;
 }
