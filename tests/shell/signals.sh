@@ -121,9 +121,9 @@ done
 
 # A second signal soon after the first (a double Ctrl-C, a repeated SIGTERM) loses nothing:
 # the run ends and writes its outputs. The two arrive together, while qz is held stopped.
+printf 'K:"before"\r\nTs:m19\r\nT:drawing\r\nG: *32767(x 32767 y 32767 f 32767)\r\n' > graphics.txt
 for lesson in waiting graphics; do
   rm -f k.rec dump2.txt
-  printf 'K:"before"\r\nTs:m19\r\nT:drawing\r\nG: *32767(x 32767 y 32767 f 32767)\r\n' > graphics.txt
   "$qz" --headless --clock real --plain --screen-dump dump2.txt "$lesson.txt" > /dev/null 2>&1 &
   pid=$!
   wait_for_file k.rec
