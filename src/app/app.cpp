@@ -180,6 +180,8 @@ int qz_main(int argc, char** argv) {
   }
   if (!o.wav.empty()) machine->speaker().start_log();
   run_interpreter(*machine, o.args, start);
+  // From here on a stop signal cannot lose what the run leaves behind.
+  stop_signals_run_over();
 
   // The front end gives the terminal back first; then every output is written.
   host->close(*machine);

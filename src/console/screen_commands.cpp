@@ -253,6 +253,7 @@ void screen_commands(Interpreter& in) {
   uint16_t group = in.cursor;
   skip_blanks(in);
   while (in.at_cursor() != 0) {
+    in.m.stop_point();  // a repeat group can make the line long: a stop ends it here
     const uint8_t letter = to_lower(in.line()[in.cursor++]);
     int16_t n = 0;
     if (letter != 'a' && letter != 'w') {

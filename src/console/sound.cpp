@@ -42,6 +42,9 @@ void sound_statement(Interpreter& in) {
   int16_t repeat = 0;
   uint16_t group = in.cursor;
   for (;;) {
+    // A repeat group can make a tune play for days: a stop (or a Ctrl-C typed, which
+    // waits in the keyboard buffer) ends it between notes.
+    in.m.stop_point();
     // Blanks between items are passed over, so that a blank before ")" or ";" or at the
     // end of the line never reads as a note of its own.
     skip_blanks(in);

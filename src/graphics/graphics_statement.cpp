@@ -63,6 +63,8 @@ void graphics_statement(Interpreter& in) {
   uint16_t group_start = in.cursor;
   for (;;) {
     if (in.at_cursor() == 0) return;
+    // A repeat group can make one line run for hours: a stop ends it between sub-commands.
+    in.m.stop_point();
     const uint8_t letter = to_lower(in.line()[in.cursor++]);
     switch (letter) {
       case 'a': {

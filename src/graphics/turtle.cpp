@@ -1,5 +1,7 @@
 // Turtle moves: the pen steps along its heading in quarter pixels scaled by the sine table,
 // keeping a remainder of 1/4000 pixel in each axis, and wraps around the screen edges.
+#include <algorithm>
+
 #include "graphics/pen.h"
 #include "graphics/pen_dots.h"
 #include "runtime/graphics_state.h"
@@ -47,6 +49,10 @@ void step_axis(int16_t& pen, int16_t& frac, int amount, int size) {
   }
 }
 
+// Pen steps a turtle move takes between two looks at the stop point (about a tenth of a
+// millisecond's work).
+constexpr int STEPS_BETWEEN_STOP_POINTS = 1 << 16;
+
 void turtle_forward(Interpreter& in, int16_t n) {
   GraphicsState& g = in.graphics;
   const ScreenState& s = in.screen;
@@ -56,28 +62,39 @@ void turtle_forward(Interpreter& in, int16_t n) {
   // otherwise be taken to change.
   int16_t x = g.pen_x, y = g.pen_y, frac_x = g.frac_x, frac_y = g.frac_y;
   const int16_t step_x = g.step_x, step_y = g.step_y;
-  pen_dots::draw_dots(in.m, g.pen_colour, g.pen_size, s.xor_text, g.direct_dots, [&](auto& pen) {
-    int16_t last_x = x, last_y = y;
-    pen(x, y);
-    for (int unit = 0; unit < n; ++unit) {
-      int a = step_x, b = step_y;
-      while (a > 0 || b > 0) {
-        if (a > 0) {
-          --a;
-          step_axis(x, frac_x, sine, s.screen_width_px);
-        }
-        if (b > 0) {
-          --b;
-          step_axis(y, frac_y, cosine, s.screen_height_px);
-        }
-        if (x != last_x || y != last_y) {
-          pen(x, y);
-          last_x = x;
-          last_y = y;
+  // A move of up to 32767 units of up to 65534 steps takes seconds: it is drawn in pieces
+  // with the stop point between them (outside the drawing, so that a frame a front end
+  // draws there shows every dot written so far).
+  const int units_per_piece = std::max(
+      1, STEPS_BETWEEN_STOP_POINTS / (std::max(0, int(step_x)) + std::max(0, int(step_y)) + 1));
+  int16_t last_x = x, last_y = y;
+  int unit = 0;
+  for (bool first = true;; first = false) {
+    const int piece_end = unit + std::min<int>(n - unit, units_per_piece);
+    pen_dots::draw_dots(in.m, g.pen_colour, g.pen_size, s.xor_text, g.direct_dots, [&](auto& pen) {
+      if (first) pen(x, y);
+      for (; unit < piece_end; ++unit) {
+        int a = step_x, b = step_y;
+        while (a > 0 || b > 0) {
+          if (a > 0) {
+            --a;
+            step_axis(x, frac_x, sine, s.screen_width_px);
+          }
+          if (b > 0) {
+            --b;
+            step_axis(y, frac_y, cosine, s.screen_height_px);
+          }
+          if (x != last_x || y != last_y) {
+            pen(x, y);
+            last_x = x;
+            last_y = y;
+          }
         }
       }
-    }
-  });
+    });
+    if (unit >= n) break;
+    in.m.stop_point();
+  }
   g.pen_x = x;
   g.pen_y = y;
   g.frac_x = frac_x;

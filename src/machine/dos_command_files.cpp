@@ -1,5 +1,7 @@
 // The commands that work on files: TYPE, COPY, DEL (ERASE) and REN (RENAME).
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "machine/dos_commands.h"
 #include "machine/dos_wildcards.h"
@@ -24,6 +26,16 @@ std::vector<std::string> matching_files(Machine& m, std::string_view pattern) {
   return names;
 }
 
+// How much of an open source TYPE and COPY read: a file only as much as it held when it was
+// opened, so that a file that grows while it is read (TYPE K.REC >> K.REC) still comes to an
+// end; a device until it ends by itself.
+uint64_t bytes_to_read(Machine& m, int handle) {
+  if (m.dos_device(handle) != DosDevice::None) return UINT64_MAX;
+  const long size = m.dos_seek(handle, 0, 2);
+  if (size < 0 || m.dos_seek(handle, 0, 0) != 0) return UINT64_MAX;
+  return uint64_t(size);
+}
+
 enum class CopyResult { Done, NoSource, NoTarget, DiskFull };
 
 CopyResult copy_file(Machine& m, const std::string& from, const std::string& to, bool append) {
@@ -44,13 +56,15 @@ CopyResult copy_file(Machine& m, const std::string& from, const std::string& to,
   // From a device the copy ends at Ctrl-Z (COPY CON typed lines until it).
   const bool device = m.dos_device(in) != DosDevice::None;
   std::array<uint8_t, 8192> buffer;
-  for (bool ended = false; !ended;) {
-    long n = m.dos_read(in, buffer.data(), buffer.size());
+  for (uint64_t left = bytes_to_read(m, in); left > 0;) {
+    m.stop_point();
+    long n = m.dos_read(in, buffer.data(), std::size_t(std::min<uint64_t>(buffer.size(), left)));
     if (n <= 0) break;
+    left -= uint64_t(n);
     for (long i = 0; device && i < n; ++i) {
       if (buffer[std::size_t(i)] == END_OF_TEXT) {
         n = i;
-        ended = true;
+        left = 0;
       }
     }
     if (m.dos_write(out, buffer.data(), std::size_t(n)) != n) {
@@ -85,14 +99,16 @@ void type_command(Machine& m, const DosCommand& c, CommandOutput& out) {
     return;
   }
   std::array<uint8_t, 4096> buffer;
-  for (bool ended = false; !ended;) {
-    const long n = m.dos_read(handle, buffer.data(), buffer.size());
+  for (uint64_t left = bytes_to_read(m, handle); left > 0;) {
+    const long n =
+        m.dos_read(handle, buffer.data(), std::size_t(std::min<uint64_t>(buffer.size(), left)));
     if (n <= 0) break;
+    left -= uint64_t(n);
     std::size_t count = std::size_t(n);
     for (std::size_t i = 0; i < count; ++i) {
       if (buffer[i] == END_OF_TEXT) {
         count = i;
-        ended = true;
+        left = 0;
       }
     }
     out.bytes({buffer.data(), count});
@@ -124,6 +140,7 @@ void copy_command(Machine& m, const DosCommand& c, CommandOutput& out) {
   int copied = 0;       // files made
   bool joined = false;  // several files into one: the later ones are appended
   for (const std::string& from : files) {
+    m.stop_point();
     const std::string_view name = dos_last_component(from);
     std::string to;
     if (into_directory) {
@@ -177,6 +194,7 @@ void delete_command(Machine& m, const DosCommand& c, CommandOutput& out) {
     return;
   }
   for (const std::string& name : files) {
+    m.stop_point();
     if (m.dos_delete(name) != DosError::None)
       out.line(std::string(ACCESS_DENIED) + " - " + upper(name));
   }
@@ -197,6 +215,7 @@ void rename_command(Machine& m, const DosCommand& c, CommandOutput& out) {
   const auto files = matching_files(m, names[0]);
   bool failed = files.empty();
   for (const std::string& from : files) {
+    m.stop_point();
     const std::string new_name =
         dos_has_wildcards(to) ? dos_wildcard_apply(to, dos_last_component(from)) : to;
     if (m.dos_rename(from, dos_directory_part(from) + new_name) != DosError::None) failed = true;

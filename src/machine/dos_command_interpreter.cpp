@@ -10,6 +10,8 @@
 namespace qz {
 
 void CommandOutput::bytes(std::span<const uint8_t> data) {
+  // A command's output is as long as its files and listings: a stop ends it here.
+  m_.stop_point();
   if (handle_ < 0) {
     for (uint8_t c : data) m_.dos_display_out(c);
     return;

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "machine/dos_wildcards.h"
 #include "machine/host_files.h"
@@ -125,23 +126,24 @@ std::optional<std::vector<DosDirEntry>> Machine::dos_find(std::string_view patte
   const HostPath directory = names_.host_file(names_.locate(dos_directory_part(pattern)));
   const std::string_view wanted = dos_last_component(pattern);
   HostFd dir_fd(host_open_directory(directory));
-  DIR* d = dir_fd ? ::fdopendir(dir_fd.get()) : nullptr;
+  const std::unique_ptr<DIR, int (*)(DIR*)> d(dir_fd ? ::fdopendir(dir_fd.get()) : nullptr,
+                                              ::closedir);
   if (!d) return std::nullopt;
   dir_fd.release();
   std::vector<DosDirEntry> found;
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = ::readdir(d.get())) {
+    stop_point();  // a directory may be as large as its disk allows
     const std::string_view name = e->d_name;
     if (name.empty() || name[0] == '.') continue;  // ".", ".." and the host's hidden files
     if (!dos_wildcard_match(wanted, name)) continue;
     // A link is looked at where it leads: left out when that is outside the drive, nowhere
     // (a dangling link), or not a file or directory, as every such entry is.
     struct stat st {};
-    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISLNK(st.st_mode) && !host_stat(host_child(directory, name), st)) continue;
     if (!host_kind_allowed(st)) continue;
     found.push_back(entry_from(std::string(name), st));
   }
-  ::closedir(d);
   std::sort(found.begin(), found.end(), less_ignoring_case);
   return found;
 }

@@ -103,6 +103,13 @@ void Machine::check_stop() {
   if (front_end_ && front_end_->stop_requested()) dos_exit();
 }
 
+void Machine::stop_point() {
+  if (!front_end_) return;
+  if (front_end_polls_) front_end_->poll(*this);
+  check_stop();
+  if (key_waiting()) dos_break_check();
+}
+
 bool Machine::dos_break_check() {
   if ((*keyboard_peek() & 0xFF) == 3) {
     // DOS acts on a pending Ctrl-C: it shows ^C and ends the program.

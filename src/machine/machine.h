@@ -239,6 +239,15 @@ class Machine {
   // The front end's poll (out of line: FrontEnd is not complete here).
   void poll_front_end();
 
+  // The stop point of long work whose length a program controls (a DOS command's copy,
+  // listing or output, a G:, T:s or S: line, a long pen move), called between its pieces:
+  // it polls the front end, so that a closed window or a typed Ctrl-C is seen, and ends the
+  // run (as a wait does) when a stop was asked for or DOS's break check finds a Ctrl-C at
+  // the head of the keyboard buffer. It costs some tens of nanoseconds (the front ends look
+  // at their input only every few milliseconds), so a piece of a microsecond's work or more
+  // may call it every time.
+  void stop_point();
+
   // A key waits: DOS's break check on it; true unless it ends the run.
   bool dos_break_check();
 

@@ -2,7 +2,7 @@
 # Ctrl-C ends the run wherever the program waits or loops, with status 0, the screen as it
 # was and the break shown on standard output: at an answer (the key word of the key read,
 # "2e03,"), at a stop prompt (likewise) and at a break check while the program runs or
-# waits ("^C").
+# waits, also inside one long statement ("^C").
 #
 # A table of program cases (see tests/run-program-case), one call of `row` each:
 #   row NAME KEYS STDOUT <<'END'      STDOUT is a printf format
@@ -98,6 +98,25 @@ W:50
 T:never shown
 --- screen
 waiting
+END
+
+row tune_ctrl_c '{wait 9}{Ctrl-C}' '^C\n' <<'END'
+R: a Ctrl-C typed while a long tune plays ends the tune and the run
+T:playing
+S: *100(100,5)
+T:never shown
+--- screen
+playing
+END
+
+row graphics_repeat_ctrl_c '{wait 9}{Ctrl-C}' '^C\n' <<'END'
+R: a Ctrl-C typed while a G: repeat group runs ends the line and the run
+Ts:m19
+T:drawing
+G: *1000(w 1 f 1)
+T:never shown
+--- screen
+drawing
 END
 
 [ "$write_only" = 1 ] && exit 0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The terminal front end in a pseudo-terminal (tmux): the screen with its box characters,
-# keys at the stop prompt, Ctrl-C ending the run, and the terminal given back afterwards.
+# keys at the stop prompt, Ctrl-C ending the run (at a prompt and inside a long statement),
+# and the terminal given back afterwards.
 # Usage: bash tests/shell/terminal.sh <path-to-qz> <path-to-qzpack>
 # Exits 0 on success, 1 on failure, 77 when it cannot run.
 
@@ -63,6 +64,30 @@ if wait_for "STTY_DONE"; then
   grep -qF "intr = ^C" <<<"$STTY" || fail "the interrupt character was not restored: $STTY"
 else
   give_up "the run did not end on Ctrl-C"
+fi
+
+# Ctrl-C typed while one long statement runs (a G: line of some 36 hours) is seen by DOS's
+# break check there: the run ends with status 0 and its screen dump written.
+tmx kill-session -t qz
+printf 'K:"started"\nTs:m19\nT:working\nG: *32767(x 32767 y 32767 f 32767)\nT:never\n' \
+  >"$WORK/long.txt"
+cat >"$WORK/long.sh" <<EOF
+cd "$WORK" && "$QZ" --tty --plain --screen-dump long.dump long.txt
+echo "QZ_EXIT=\$?"
+exec sleep 60
+EOF
+start_pane "$WORK/long.sh"
+for _ in $(seq 100); do [ -s "$WORK/k.rec" ] && break; sleep 0.05; done
+sleep 0.3
+tmx send-keys -t qz C-c
+if wait_for "QZ_EXIT="; then
+  SCREEN=$(capture)
+  grep -qF "QZ_EXIT=0" <<<"$SCREEN" || fail "a long line: qz did not exit with status 0"
+  grep -qF "^C" <<<"$SCREEN" || fail "a long line: the break was not shown as ^C"
+  grep -qF "working" "$WORK/long.dump" || fail "a long line: no screen dump"
+  grep -qF "never" "$WORK/long.dump" && fail "a long line: the lesson went on"
+else
+  give_up "Ctrl-C did not end a long G: line"
 fi
 
 if [ "$FAILURES" -ne 0 ]; then

@@ -87,6 +87,8 @@ EOF
 # A lesson that waits for an answer until something ends the run; in a graphics mode, where
 # no blinking cursor wakes the wait, so that only the stop itself can.
 printf 'Ts:m19\nT:waiting\nA:\nT:never\n' >wait.txt
+# A lesson busy in one statement for hours.
+printf 'Ts:m19\nT:working\nG: *32767(x 32767 y 32767 f 32767)\nT:never\n' >long.txt
 
 # start_qz NAME LESSON: runs qz in a window in the background (ended after 60 s whatever
 # happens; only qz gets the signals sent to the timeout) and waits for its window; sets
@@ -186,34 +188,9 @@ wait_for_window_picture() {
   return 1
 }
 
-# 1. The picture, a screenshot, typed keys, the end of the run.
-start_qz main lesson.txt
-wait_for_window_picture "$WINDOW" || fail "the window does not show the picture"
-
-xdotool key --clearmodifiers F12
-for _ in $(seq 50); do
-  ls qz-screenshot-*.png >/dev/null 2>&1 && break
-  sleep 0.1
-done
-SHOT=$(ls qz-screenshot-*.png 2>/dev/null | head -n1)
-if [ -z "$SHOT" ]; then
-  fail "F12 saved no screenshot"
-else
-  check_png "$SHOT" 320 200 120,70=aa0000 200,70=0000aa 120,20=000000 79,40=000000 \
-    80,40=aa0000 239,99=0000aa 240,99=000000 || fail "the screenshot is not the picture"
-  grep -qF "screenshot saved as $SHOT" main.err || fail "F12 did not say where the screenshot went"
-fi
-
-xdotool type --delay 20 "Ada"
-xdotool key --clearmodifiers Return
-finish_qz main
-grep -qF "Hello Ada" main.screen || fail "the typed answer did not reach the lesson: $(cat main.screen)"
-grep -qx "Hello Ada" main.screen || fail "F12 or another key reached the lesson as well: $(cat main.screen)"
-
-# 2. Closing the window ends the run as a stop does: the outputs are written.
-start_qz close wait.txt
-sleep 0.3
-python3 - "$WINDOW" <<'PY' || fail "cannot ask the window to close"
+# close_window ID: asks the window to close, as its close button does.
+close_window() {
+  python3 - "$1" <<'PY'
 import ctypes, ctypes.util, sys
 x = ctypes.CDLL('libX11.so.6')
 x.XOpenDisplay.restype = ctypes.c_void_p
@@ -238,9 +215,47 @@ x.XSendEvent(d, window, 0, 0, ctypes.byref(e))
 x.XFlush.argtypes = [ctypes.c_void_p]
 x.XFlush(d)
 PY
+}
+
+# 1. The picture, a screenshot, typed keys, the end of the run.
+start_qz main lesson.txt
+wait_for_window_picture "$WINDOW" || fail "the window does not show the picture"
+
+xdotool key --clearmodifiers F12
+for _ in $(seq 50); do
+  ls qz-screenshot-*.png >/dev/null 2>&1 && break
+  sleep 0.1
+done
+SHOT=$(ls qz-screenshot-*.png 2>/dev/null | head -n1)
+if [ -z "$SHOT" ]; then
+  fail "F12 saved no screenshot"
+else
+  check_png "$SHOT" 320 200 120,70=aa0000 200,70=0000aa 120,20=000000 79,40=000000 \
+    80,40=aa0000 239,99=0000aa 240,99=000000 || fail "the screenshot is not the picture"
+  grep -qF "screenshot saved as $SHOT" main.err || fail "F12 did not say where the screenshot went"
+fi
+
+xdotool type --delay 20 "Ada"
+xdotool key --clearmodifiers Return
+finish_qz main
+grep -qF "Hello Ada" main.screen || fail "the typed answer did not reach the lesson: $(cat main.screen)"
+grep -qx "Hello Ada" main.screen || fail "F12 or another key reached the lesson as well: $(cat main.screen)"
+
+# 2. Closing the window ends the run as a stop does: the outputs are written; also while one
+# long statement runs (a G: line of some 36 hours).
+start_qz close wait.txt
+sleep 0.3
+close_window "$WINDOW" || fail "cannot ask the window to close"
 finish_qz close
 grep -qF "waiting" close.screen || fail "closing the window: no screen dump"
 grep -qF "never" close.screen && fail "closing the window: the lesson went on"
+
+start_qz close_long long.txt
+sleep 0.3
+close_window "$WINDOW" || fail "cannot ask the window to close"
+finish_qz close_long
+grep -qF "working" close_long.screen || fail "closing the window in a long line: no screen dump"
+grep -qF "never" close_long.screen && fail "closing the window in a long line: the line went on"
 
 # 3. A stop signal wakes the window's wait and ends the run cleanly.
 start_qz signal wait.txt
