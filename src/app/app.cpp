@@ -6,18 +6,21 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/options.h"
 #include "app/run_outputs.h"
 #include "host/headless_front_end.h"
 #include "host/key_script.h"
+#include "host/lines_front_end.h"
 #include "host/stop_signals.h"
 #include "host/terminal_front_end.h"
 #include "host/window_front_end.h"
@@ -65,6 +68,11 @@ bool can_append(const std::string& path, std::string& reason) {
 
 FrontEndChoice choose_front_end(FrontEndChoice asked) {
   if (asked != FrontEndChoice::Auto) return asked;
+  // A terminal that cannot place the cursor (an editor's shell buffer, a screen reader's
+  // console) gets the text as a stream of lines.
+  if (const char* term = std::getenv("TERM"); term && std::string_view(term) == "dumb") {
+    return FrontEndChoice::Lines;
+  }
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return FrontEndChoice::Tty;
   if (display_named()) return FrontEndChoice::Window;
   return FrontEndChoice::Headless;
@@ -148,16 +156,29 @@ int qz_main(int argc, char** argv) {
     if (!window) std::fprintf(stderr, "qz: %s; running headless\n", error.c_str());
   }
   if (front_end == FrontEndChoice::Window && !window) front_end = FrontEndChoice::Headless;
-  const ClockMode clock = o.clock.value_or(
-      front_end == FrontEndChoice::Headless ? ClockMode::Virtual : ClockMode::Real);
+  // Line mode keeps real time for a person at a terminal (pauses and tones take their time)
+  // and runs repeatably, on the virtual clock, for answers from a pipe or a file.
+  const bool virtual_by_default =
+      front_end == FrontEndChoice::Headless ||
+      (front_end == FrontEndChoice::Lines && !lines_input_is_terminal());
+  const ClockMode clock =
+      o.clock.value_or(virtual_by_default ? ClockMode::Virtual : ClockMode::Real);
   auto machine = std::make_unique<Machine>(clock);
   for (const auto& [letter, dir] : o.drives) machine->names().map_drive(letter, dir);
   if (o.printer) machine->set_printer_path(*o.printer);
   machine->set_host_shell(o.shell);
 
   std::unique_ptr<FrontEnd> host = std::move(window);
-  if (front_end != FrontEndChoice::Headless && !keys->empty()) {
-    std::fputs("qz: the key script is typed only in headless runs (--headless); ignored\n", stderr);
+  if (front_end != FrontEndChoice::Headless && front_end != FrontEndChoice::Lines &&
+      !keys->empty()) {
+    std::fputs("qz: the key script is typed only in headless and line runs; ignored\n", stderr);
+  }
+  if (front_end == FrontEndChoice::Lines) {
+    // Standard output carries the lesson's text: a line at a time, and all of it before the
+    // program waits (the front end flushes there).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    outputs.also_show_on(stdout);
+    host = make_lines_front_end(*machine, LinesOptions{std::move(*keys), stop_request()});
   }
   if (front_end == FrontEndChoice::Tty) {
     host = make_terminal_front_end(*machine, error);
@@ -179,7 +200,7 @@ int qz_main(int argc, char** argv) {
     start.run.statement_hook_context = &statement_poll;
   }
   if (!o.wav.empty()) machine->speaker().start_log();
-  run_interpreter(*machine, o.args, start);
+  const StartResult result = run_interpreter(*machine, o.args, start);
   // From here on a stop signal cannot lose what the run leaves behind.
   stop_signals_run_over();
 
@@ -187,6 +208,12 @@ int qz_main(int argc, char** argv) {
   host->close(*machine);
   machine->set_front_end(nullptr);
   outputs.finish(*machine);
+  if (!result.started()) {
+    // The lesson's own message is on standard output; this says what was tried.
+    std::fflush(stdout);
+    std::fprintf(stderr, "qz: %s\n", result.why.c_str());
+    return 1;
+  }
   return 0;
 }
 

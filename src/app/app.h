@@ -4,7 +4,8 @@
 
 namespace qz {
 
-// Returns the process exit status: 0 for every run, 2 for an option error.
+// Returns the process exit status: 0 for every run that started, however it ended; 1 for a
+// lesson that could not start; 2 for an option error.
 int qz_main(int argc, char** argv);
 
 }  // namespace qz

@@ -7,10 +7,14 @@ namespace qz {
 const char* const USAGE =
     "usage: qz [OPTION ...] NAME [ARG ...]\n"
     "Runs the lesson NAME.QZX (found along QZPATH) with the DOS command line NAME ARG ...\n"
+    "A NAME that is an existing file ending in .QZX runs that file; one ending in .txt or\n"
+    ".qzl runs it as plain text (as --plain does).\n"
     "\n"
     "  --headless            no terminal and no window (implies --clock virtual)\n"
     "  --tty                 the terminal front end\n"
     "  --window              the window front end\n"
+    "  --lines               line mode: text shown goes to standard output, keys come from\n"
+    "                        standard input (the default when TERM is dumb)\n"
     "  --keys TEXT           keys typed into the program ({Enter} {F1} {wait N} ...)\n"
     "  --keys-file FILE      the same, read from FILE (UTF-8)\n"
     "  --screen-dump FILE    write the shown screen as text when the run ends\n"
@@ -23,6 +27,9 @@ const char* const USAGE =
     "  --drive X=DIR         DOS drive X: names DIR; letters not named follow C:\n"
     "  --shell               V: commands that are not DOS's own run through /bin/sh -c\n"
     "  --help, --version     this text, or the version\n"
+    "\n"
+    "Exit status: 0 after a run that started, however it ended; 1 when the lesson could not\n"
+    "start (Missing name, Not found, RAM too small, Prog too long); 2 for an option error.\n"
     "\n"
     "File names the lesson gives (records, data files, modules, pictures, fonts, the\n"
     "commands of V:) stay inside its drives: a link that leads out of a drive, and\n"
@@ -89,6 +96,8 @@ ParsedCommand parse_command_line(const std::vector<std::string>& args) {
       o.front_end = FrontEndChoice::Tty;
     } else if (name == "--window") {
       o.front_end = FrontEndChoice::Window;
+    } else if (name == "--lines") {
+      o.front_end = FrontEndChoice::Lines;
     } else if (name == "--plain") {
       o.plain = true;
     } else if (name == "--shell") {

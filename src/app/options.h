@@ -11,7 +11,7 @@
 
 namespace qz {
 
-enum class FrontEndChoice { Auto, Headless, Tty, Window };
+enum class FrontEndChoice { Auto, Headless, Tty, Window, Lines };
 
 struct Options {
   FrontEndChoice front_end = FrontEndChoice::Auto;

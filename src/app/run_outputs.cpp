@@ -35,14 +35,19 @@ bool RunOutputs::open(const OutputPaths& paths, std::string& error) {
 }
 
 void RunOutputs::screen_char(uint8_t c) {
-  if (!transcript_.file) return;
+  if (!transcript_.file && !shown_on_) return;
+  // A carriage return ends a line; codes 8 to 14 other than it write nothing; every other
+  // code is its character.
+  std::string utf8;
   if (c == 13) {
-    std::fputc('\n', transcript_.file);
+    utf8 = "\n";
   } else if ((c >= 1 && c <= 7) || c >= 15) {
-    std::string utf8;
     append_utf8(utf8, cp437_to_unicode(c));
-    std::fwrite(utf8.data(), 1, utf8.size(), transcript_.file);
+  } else {
+    return;
   }
+  if (transcript_.file) std::fwrite(utf8.data(), 1, utf8.size(), transcript_.file);
+  if (shown_on_) std::fwrite(utf8.data(), 1, utf8.size(), shown_on_);
 }
 
 void RunOutputs::write_and_close(Output& out, const std::string& bytes, const char* what) {

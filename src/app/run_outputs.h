@@ -1,9 +1,9 @@
 // The outputs a run writes whatever the front end: the transcript of screen characters as
-// they come, and at the end the screen dump, the picture of the display as a PNG image and
-// the WAV rendering of the speaker. Every file
-// named is created before the run starts, so that a name that cannot be written is found
-// while the user is still at the command line; at the end each output is attempted on its
-// own, and a failure is one line on standard error.
+// they come (to its file, and in line mode to standard output too), and at the end the
+// screen dump, the picture of the display as a PNG image and the WAV rendering of the
+// speaker. Every file named is created before the run starts, so that a name that cannot
+// be written is found while the user is still at the command line; at the end each output
+// is attempted on its own, and a failure is one line on standard error.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,8 @@ class RunOutputs final : public ScreenCharSink {
 
   // Creates every output file named; false with a one-line message when one cannot be.
   bool open(const OutputPaths& paths, std::string& error);
+  // Line mode: every character shown also goes to `stream` as the transcript writes it.
+  void also_show_on(std::FILE* stream) { shown_on_ = stream; }
   void screen_char(uint8_t c) override;
   // Writes the end-of-run outputs; each failure is reported on standard error.
   void finish(const Machine& m);
@@ -43,6 +45,7 @@ class RunOutputs final : public ScreenCharSink {
   static void write_and_close(Output& out, const std::string& bytes, const char* what);
 
   Output transcript_, screen_dump_, png_, wav_;
+  std::FILE* shown_on_ = nullptr;
 };
 
 }  // namespace qz

@@ -66,14 +66,22 @@ WaitResult HeadlessFrontEnd::wait(Machine& m, std::optional<uint64_t> deadline_u
       type_next(m, m.clock().now_micros());
       return WaitResult::Key;
     }
+  } else if (want_key) {
+    switch (more_keys(m, deadline_us)) {
+      case MoreKeys::Typed:
+        return WaitResult::Key;
+      case MoreKeys::Stop:
+        return WaitResult::Stop;
+      case MoreKeys::None:
+        break;
+    }
   }
   if (deadline_us) {
     return sleep_until(m, *deadline_us) ? WaitResult::Deadline : WaitResult::Stop;
   }
   if (!ran_out_) {
     ran_out_ = true;
-    std::fputs("qz: the key script is used up while the program waits for a key; run ended\n",
-               stderr);
+    std::fprintf(stderr, "%s\n", ran_out_note());
   }
   return WaitResult::NoMoreKeys;
 }

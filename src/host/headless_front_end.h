@@ -29,6 +29,21 @@ class HeadlessFrontEnd : public FrontEnd {
   // True once a run ended because the script ran out while the program waited for a key.
   bool script_ran_out() const { return ran_out_; }
 
+ protected:
+  bool script_used_up() const { return next_ >= keys_.size(); }
+  // Keys beyond the script (a front end that has another source of them): asked for when
+  // the program wants a key, the buffer is empty and the script is used up. Typed: a key
+  // is in the buffer. None: no key came before `deadline_us` (at once when the deadline is
+  // now), or none ever will.
+  enum class MoreKeys { Typed, None, Stop };
+  virtual MoreKeys more_keys(Machine& /*m*/, std::optional<uint64_t> /*deadline_us*/) {
+    return MoreKeys::None;
+  }
+  // The one-line note on standard error when the run ends for want of keys.
+  virtual const char* ran_out_note() const {
+    return "qz: the key script is used up while the program waits for a key; run ended";
+  }
+
  private:
   // When the next scripted key is due (for a timed key), or nothing.
   std::optional<uint64_t> next_due() const;

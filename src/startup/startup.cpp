@@ -1,7 +1,9 @@
 #include "startup/startup.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "expr/variable_store.h"
 #include "interp/dispatcher.h"
@@ -68,7 +70,76 @@ void init_interpreter(Interpreter& in) {
 
 namespace {
 
-void start_and_run(Machine& m, const std::vector<std::string>& args, const StartOptions& options) {
+bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  text.remove_prefix(text.size() - suffix.size());
+  return std::equal(text.begin(), text.end(), suffix.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+// The program file that NAME stands for, and whether it is plain text.
+struct ProgramName {
+  std::string file;
+  bool plain = false;
+};
+
+ProgramName program_name(Machine& m, const std::string& name, bool plain) {
+  if (plain) return {name, true};
+  // A name typed as a file that exists is that file: what a newcomer types first.
+  if (m.dos_exists(m.names().resolve(name, NameOwner::User))) {
+    if (ends_with_ignoring_case(name, ".QZX")) return {name, false};
+    if (ends_with_ignoring_case(name, ".txt") || ends_with_ignoring_case(name, ".qzl")) {
+      return {name, true};
+    }
+  }
+  return {name + ".QZX", false};
+}
+
+// One place a program file was looked for, and why it did not serve.
+std::string tried(Machine& m, const std::string& dos_name) {
+  const HostPath file = m.names().resolve(dos_name, NameOwner::User);
+  std::string text = dos_name + " (";
+  if (file.path != dos_name) text += file.path + ": ";
+  text += m.dos_exists(file) ? "empty or unreadable" : "no such file";
+  return text + ")";
+}
+
+// What was tried for a program file that was not found: the name itself, then the name in
+// each entry of QZPATH, as the search path takes them.
+std::string not_found_why(Machine& m, const std::string& name) {
+  std::string why = "Not found: tried " + tried(m, name);
+  const auto list = m.dos_getenv("QZPATH");
+  if (!list || list->empty()) return why + "; QZPATH is not set";
+  why += "; along QZPATH";
+  std::string_view rest = *list;
+  for (;;) {
+    const std::size_t end = rest.find(';');
+    std::string candidate(rest.substr(0, end));
+    if (candidate.empty() || (candidate.back() != '\\' && candidate.back() != '/')) {
+      candidate += '\\';
+    }
+    why += " " + tried(m, candidate + name);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+    if (rest.empty()) break;
+    why += ",";
+  }
+  return why;
+}
+
+// Ends a start-up that failed: its message on DOS standard output, the reason for the user.
+[[noreturn]] void refuse(Machine& m, StartResult& result, StartResult::Kind kind,
+                         std::string_view message, std::string why) {
+  result.kind = kind;
+  result.why = std::move(why);
+  m.dos_console_out(message);
+  m.dos_exit();
+}
+
+void start_and_run(Machine& m, const std::vector<std::string>& args, const StartOptions& options,
+                   StartResult& result) {
   Interpreter in(m);
   in.decoded_lines = options.decoded_lines;
   in.run = options.run;
@@ -88,17 +159,21 @@ void start_and_run(Machine& m, const std::vector<std::string>& args, const Start
     in.max_program_length = FALLBACK_LENGTH;
     uint32_t block = m.heap().allocate(FALLBACK_LENGTH + 32);
     if (block == 0) {
-      m.dos_console_out("RAM too small\n");
-      m.dos_exit();
+      refuse(m, result, StartResult::RamTooSmall, "RAM too small\n",
+             "RAM too small: DOS has no block of " + std::to_string(paragraphs) +
+                 " paragraphs and the data segment no room for the " +
+                 std::to_string(FALLBACK_LENGTH) + "-byte program of the fallback");
     }
     in.main_segment = uint16_t(DATA_SEG + (block + 15) / 16);
   }
   if (args.empty()) {
-    m.dos_console_out("V4.4\nMissing name\n");
-    m.dos_exit();
+    refuse(m, result, StartResult::MissingName, "V4.4\nMissing name\n",
+           "Missing name: no lesson was named (qz NAME runs NAME.QZX; qz --help lists the "
+           "options)");
   }
 
   uint32_t length = 0;
+  std::string file;
   if (memory_form) {
     in.memory_form = true;
     uint16_t seg = parse_decimal(args[0]), off = parse_decimal(args[1]);
@@ -110,21 +185,31 @@ void start_and_run(Machine& m, const std::vector<std::string>& args, const Start
       length = block_text_length(m, in.main_segment, count);
     }
   } else {
-    std::string name = options.plain ? args[0] : args[0] + ".QZX";
-    set_answer_text(in, name);
-    LoadMode mode = options.plain ? LoadMode::Plain : LoadMode::Unscramble;
-    length = load_program(m, in.main_segment, name, mode, in.max_program_length, NameOwner::User);
+    const ProgramName program = program_name(m, args[0], options.plain);
+    file = program.file;
+    set_answer_text(in, file);
+    LoadMode mode = program.plain ? LoadMode::Plain : LoadMode::Unscramble;
+    length = load_program(m, in.main_segment, file, mode, in.max_program_length, NameOwner::User);
     if (length == 0) {
-      m.dos_console_out("Not found\n");
-      m.dos_exit();
+      refuse(m, result, StartResult::NotFound, "Not found\n", not_found_why(m, file));
     }
-    if (options.plain && length < in.max_program_length) {
+    if (program.plain && length < in.max_program_length) {
       length = expand_line_feeds(m, in.main_segment, length, in.max_program_length);
     }
   }
   if (length >= in.max_program_length) {
-    m.dos_console_out("Prog too long\n");
-    m.dos_exit();
+    const std::string limit = std::to_string(in.max_program_length);
+    std::string why = "Prog too long: ";
+    if (memory_form) {
+      why += "the length " + std::to_string(length) + " of the memory form is not below " + limit;
+    } else {
+      why += file + " has " + limit + " bytes or more; a program must be shorter than " + limit +
+             " bytes here";
+      if (in.max_program_length < 0xFFFF) {
+        why += " (a second argument 8 or 9 on the command line allows up to 65534)";
+      }
+    }
+    refuse(m, result, StartResult::ProgTooLong, "Prog too long\n", why);
   }
   in.text_segment = in.main_segment;
   in.text_length = uint16_t(length);
@@ -139,13 +224,15 @@ void start_and_run(Machine& m, const std::vector<std::string>& args, const Start
 
 }  // namespace
 
-void run_interpreter(Machine& m, const std::vector<std::string>& args,
-                     const StartOptions& options) {
+StartResult run_interpreter(Machine& m, const std::vector<std::string>& args,
+                            const StartOptions& options) {
+  StartResult result;
   try {
-    start_and_run(m, args, options);
+    start_and_run(m, args, options, result);
   } catch (const RunEnded&) {
     // The run is over; the caller writes the end-of-run outputs.
   }
+  return result;
 }
 
 }  // namespace qz

@@ -25,10 +25,22 @@ struct StartOptions {
   RunControl run;
 };
 
+// How a start-up went. A program that could not start has shown its message on DOS standard
+// output ("Missing name", "Not found", "RAM too small", "Prog too long"); `why` says to the
+// user, in one line, what was tried and why it failed.
+struct StartResult {
+  enum Kind { Ran, MissingName, NotFound, RamTooSmall, ProgTooLong } kind = Ran;
+  std::string why;
+  bool started() const { return kind == Ran; }
+};
+
 // Runs the interpreter with `args`, the DOS command line after the interpreter's name, to
-// the end of the run.
-void run_interpreter(Machine& m, const std::vector<std::string>& args,
-                     const StartOptions& options = {});
+// the end of the run. A NAME (the first argument, file form) that names an existing file
+// ending in ".QZX" is that program file; one ending in ".txt" or ".qzl" is read as plain
+// text; any other NAME loads NAME.QZX. Either way the command line the program sees is
+// `args` as given.
+StartResult run_interpreter(Machine& m, const std::vector<std::string>& args,
+                            const StartOptions& options = {});
 
 // The value of the leading decimal digits, accumulated in 16 bits (wrapping).
 uint16_t parse_decimal(std::string_view text);

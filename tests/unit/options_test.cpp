@@ -33,6 +33,25 @@ TEST(OptionsTest, RunsParseIntoOptions) {
       {"front ends",
        {"--tty", "--headless", "x"},
        [](const Options& o) { EXPECT_EQ(o.front_end, FrontEndChoice::Headless); }},
+      {"line mode",
+       {"--lines", "--keys", "a", "x"},
+       [](const Options& o) {
+         EXPECT_EQ(o.front_end, FrontEndChoice::Lines);
+         EXPECT_EQ(o.keys_text, "a");
+       }},
+      {"the last front end named counts",
+       {"--lines", "--tty", "x"},
+       [](const Options& o) { EXPECT_EQ(o.front_end, FrontEndChoice::Tty); }},
+      {"no front end named",
+       {"x"},
+       [](const Options& o) { EXPECT_EQ(o.front_end, FrontEndChoice::Auto); }},
+      {"a NAME that looks like a file is the NAME",
+       {"demo.QZX", "--lines"},
+       [](const Options& o) {
+         EXPECT_EQ(o.front_end, FrontEndChoice::Auto);
+         EXPECT_FALSE(o.plain);
+         EXPECT_EQ(o.args, (Args{"demo.QZX", "--lines"}));
+       }},
       {"value after a blank",
        {"--keys", "abc", "x"},
        [](const Options& o) { EXPECT_EQ(o.keys_text, "abc"); }},
@@ -80,6 +99,7 @@ TEST(OptionsTest, HelpVersionAndErrors) {
       {{"--bogus", "x"}, ParsedCommand::Error, "unknown option --bogus"},
       {{"--keys"}, ParsedCommand::Error, "option --keys needs a value"},
       {{"--plain=1", "x"}, ParsedCommand::Error, "option --plain takes no value"},
+      {{"--lines=yes", "x"}, ParsedCommand::Error, "option --lines takes no value"},
       {{"--clock", "fast", "x"}, ParsedCommand::Error, "--clock takes real or virtual, not 'fast'"},
       {{"--drive", "cd", "x"}, ParsedCommand::Error, "--drive takes X=DIR, not 'cd'"},
       {{"--drive", "1=/tmp", "x"}, ParsedCommand::Error, "--drive takes X=DIR, not '1=/tmp'"},
