@@ -178,7 +178,7 @@ int qz_main(int argc, char** argv) {
     start.run.statement_hook = StatementPoll::hook;
     start.run.statement_hook_context = &statement_poll;
   }
-  if (!o.wav.empty()) machine->speaker().start_log();
+  machine->speaker().start_log(outputs.tone_log());
   run_interpreter(*machine, o.args, start);
 
   // The front end gives the terminal back first; then every output is written.

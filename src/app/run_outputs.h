@@ -1,15 +1,17 @@
-// The outputs a run writes whatever the front end: the transcript of screen characters as
-// they come, and at the end the screen dump, the picture of the display as a PNG image and
-// the WAV rendering of the speaker. Every file
-// named is created before the run starts, so that a name that cannot be written is found
-// while the user is still at the command line; at the end each output is attempted on its
-// own, and a failure is one line on standard error.
+// The outputs a run writes whatever the front end: the transcript of screen characters and
+// the WAV rendering of the speaker as they come, and at the end the screen dump and the
+// picture of the display as a PNG image (and the rest of the WAV file). Every file named is
+// created before the run starts, so that a name that cannot be written is found while the
+// user is still at the command line; at the end each output is attempted on its own, and a
+// failure is one line on standard error.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "host/wav_writer.h"
 #include "runtime/run_control.h"
 
 namespace qz {
@@ -30,6 +32,8 @@ class RunOutputs final : public ScreenCharSink {
   // Creates every output file named; false with a one-line message when one cannot be.
   bool open(const OutputPaths& paths, std::string& error);
   void screen_char(uint8_t c) override;
+  // Where the speaker's changes go for the WAV file; nullptr when none is written.
+  ToneLog* tone_log();
   // Writes the end-of-run outputs; each failure is reported on standard error.
   void finish(const Machine& m);
 
@@ -42,7 +46,10 @@ class RunOutputs final : public ScreenCharSink {
   // Writes `bytes` and closes the file (once); false after a failure, reported.
   static void write_and_close(Output& out, const std::string& bytes, const char* what);
 
-  Output transcript_, screen_dump_, png_, wav_;
+  Output transcript_, screen_dump_, png_;
+  std::string wav_path_;
+  std::unique_ptr<WavFile> wav_;
+  std::unique_ptr<ToneRenderer> tones_;
 };
 
 }  // namespace qz
