@@ -1,17 +1,14 @@
 #include "app/app.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +22,7 @@
 #include "host/terminal_front_end.h"
 #include "host/window_front_end.h"
 #include "machine/machine.h"
+#include "program/bounded_read.h"
 #include "startup/startup.h"
 
 namespace qz {
@@ -33,26 +31,6 @@ namespace {
 int option_error(const std::string& message) {
   std::fprintf(stderr, "qz: %s\n%s", message.c_str(), USAGE);
   return 2;
-}
-
-// The whole of a regular file; nothing (with the reason) when it cannot be read.
-std::optional<std::string> read_file(const std::string& path, std::string& reason) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    reason = std::strerror(errno);
-    return std::nullopt;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    reason = std::strerror(EISDIR);
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) {
-    reason = "cannot be read";
-    return std::nullopt;
-  }
-  return text.str();
 }
 
 // Whether an output file named by the user can be appended to (it is created if missing).
@@ -98,13 +76,18 @@ std::optional<std::vector<ScriptKey>> key_script(const Options& o, std::string& 
   if (!o.keys_text && !o.keys_file) return std::vector<ScriptKey>{};
   std::string text;
   if (o.keys_file) {
-    std::string reason;
-    auto file = read_file(*o.keys_file, reason);
-    if (!file) {
-      error = "cannot read key file '" + *o.keys_file + "': " + reason;
-      return std::nullopt;
+    int reason = 0;
+    switch (read_bounded(*o.keys_file, KEY_SCRIPT_FILE_LIMIT, text, reason)) {
+      case BoundedRead::Read:
+        break;
+      case BoundedRead::TooLarge:
+        error = "key file '" + *o.keys_file + "' is larger than " +
+                std::to_string(KEY_SCRIPT_FILE_LIMIT >> 20) + " MiB";
+        return std::nullopt;
+      case BoundedRead::Failed:
+        error = "cannot read key file '" + *o.keys_file + "': " + std::strerror(reason);
+        return std::nullopt;
     }
-    text = *file;
   }
   if (o.keys_text) text += *o.keys_text;
   return parse_key_script(text, error);
@@ -199,7 +182,7 @@ int qz_main(int argc, char** argv) {
     start.run.statement_hook = StatementPoll::hook;
     start.run.statement_hook_context = &statement_poll;
   }
-  if (!o.wav.empty()) machine->speaker().start_log();
+  machine->speaker().start_log(outputs.tone_log());
   const StartResult result = run_interpreter(*machine, o.args, start);
   // From here on a stop signal cannot lose what the run leaves behind.
   stop_signals_run_over();

@@ -13,7 +13,7 @@
 namespace qz {
 
 RunOutputs::~RunOutputs() {
-  for (Output* out : {&transcript_, &screen_dump_, &png_, &wav_}) {
+  for (Output* out : {&transcript_, &screen_dump_, &png_}) {
     if (out->file) std::fclose(out->file);
   }
 }
@@ -29,9 +29,22 @@ bool RunOutputs::create(Output& out, const std::string& path, const char* what,
 }
 
 bool RunOutputs::open(const OutputPaths& paths, std::string& error) {
-  return create(transcript_, paths.transcript, "transcript", error) &&
-         create(screen_dump_, paths.screen_dump, "screen dump", error) &&
-         create(png_, paths.png, "PNG file", error) && create(wav_, paths.wav, "WAV file", error);
+  Output wav;
+  if (!create(transcript_, paths.transcript, "transcript", error) ||
+      !create(screen_dump_, paths.screen_dump, "screen dump", error) ||
+      !create(png_, paths.png, "PNG file", error) || !create(wav, paths.wav, "WAV file", error)) {
+    return false;
+  }
+  if (wav.file) {
+    wav_path_ = wav.path;
+    wav_ = std::make_unique<WavFile>(wav.file);
+    tones_ = std::make_unique<ToneRenderer>(*wav_);
+  }
+  return true;
+}
+
+ToneLog* RunOutputs::tone_log() {
+  return tones_.get();
 }
 
 void RunOutputs::screen_char(uint8_t c) {
@@ -82,10 +95,14 @@ void RunOutputs::finish(const Machine& m) {
                    error.c_str());
     }
   }
-  if (wav_.file) {
-    const auto samples = render_tones(m.speaker().changes(), m.clock().now_micros());
-    const std::vector<uint8_t> bytes = wav_bytes(samples, WAV_SAMPLE_RATE);
-    write_and_close(wav_, std::string(bytes.begin(), bytes.end()), "WAV file");
+  if (wav_) {
+    tones_->finish(m.clock().now_micros());
+    int error = 0;
+    if (!wav_->finish(error)) {
+      std::fprintf(stderr, "qz: cannot write the WAV file '%s': %s\n", wav_path_.c_str(),
+                   std::strerror(error));
+    }
+    wav_.reset();
   }
 }
 

@@ -1,6 +1,7 @@
 // Key scripts: the keys a run is given, in the notation of the command line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,9 @@
 #include <vector>
 
 namespace qz {
+
+// The largest key script file read (a key script is typed by hand or recorded: far smaller).
+inline constexpr std::size_t KEY_SCRIPT_FILE_LIMIT = 16u << 20;
 
 struct ScriptKey {
   uint16_t word = 0;                   // BIOS key word

@@ -23,6 +23,7 @@ std::unique_ptr<FrontEnd> make_window_front_end(const std::string&, std::string&
 #else
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@ std::unique_ptr<FrontEnd> make_window_front_end(const std::string&, std::string&
 #include "host/stop_signals.h"
 #include "host/window_keys.h"
 #include "host/window_layout.h"
+#include "host/x_connection.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -80,15 +82,18 @@ struct CursorState {
 };
 
 // Wakes the window's event wait when a stop is asked for: the signal handler can only write
-// to a pipe, so a thread waits on the pipe and posts an event to the window's queue.
+// to a pipe. A wait that watches the pipe itself takes it from there; for the library's own
+// event wait, a thread waits on the pipe and posts an event to the window's queue.
 class StopWaker {
  public:
-  bool start(const SdlApi* sdl, std::string& error) {
+  bool start(const SdlApi* sdl, bool post_events, std::string& error) {
     sdl_ = sdl;
-    event_type_ = sdl->RegisterEvents(1);
-    if (event_type_ == Uint32(-1)) {
-      error = "no event type left for waking the window";
-      return false;
+    if (post_events) {
+      event_type_ = sdl->RegisterEvents(1);
+      if (event_type_ == Uint32(-1)) {
+        error = "no event type left for waking the window";
+        return false;
+      }
     }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -99,28 +104,42 @@ class StopWaker {
     write_fd_ = fds[1];
     // The signal handler never blocks on a full pipe.
     ::fcntl(write_fd_, F_SETFL, ::fcntl(write_fd_, F_GETFL) | O_NONBLOCK);
-    // The thread starts with every signal blocked, so that the handlers run on this one.
-    sigset_t all, old;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_BLOCK, &all, &old);
-    thread_ = std::thread([this] { run(); });
-    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (post_events) {
+      // The thread starts with every signal blocked, so that the handlers run on this one.
+      sigset_t all, old;
+      sigfillset(&all);
+      ::pthread_sigmask(SIG_BLOCK, &all, &old);
+      thread_ = std::thread([this] { run(); });
+      ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    } else {
+      ::fcntl(read_fd_, F_SETFL, ::fcntl(read_fd_, F_GETFL) | O_NONBLOCK);
+    }
     set_stop_wake_fd(write_fd_);
     return true;
   }
 
+  // The pipe to watch, when no thread does.
+  int fd() const { return thread_.joinable() ? -1 : read_fd_; }
+  void drain() {
+    char b[64];
+    while (::read(read_fd_, b, sizeof b) > 0) {
+    }
+  }
+
   void stop() {
-    if (!thread_.joinable()) return;
+    if (read_fd_ < 0) return;
     // No handler may use the descriptor once it is closed.
     sigset_t all, old;
     sigfillset(&all);
     ::pthread_sigmask(SIG_BLOCK, &all, &old);
     set_stop_wake_fd(-1);
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    quitting_ = true;
-    char b = 0;
-    [[maybe_unused]] ssize_t n = ::write(write_fd_, &b, 1);
-    thread_.join();
+    if (thread_.joinable()) {
+      quitting_ = true;
+      char b = 0;
+      [[maybe_unused]] ssize_t n = ::write(write_fd_, &b, 1);
+      thread_.join();
+    }
     ::close(read_fd_);
     ::close(write_fd_);
     read_fd_ = write_fd_ = -1;
@@ -158,16 +177,23 @@ class WindowFrontEnd final : public FrontEnd {
   void present(Machine& m) override;
   void speaker(Machine&, double hz) override { audio_.tone(hz); }
   bool stop_requested() const override { return closed_ || *stop_request() != 0; }
-  void close(Machine&) override { shut_down(); }
+  void close(Machine&) override;
 
  private:
   void handle(Machine& m, const SDL_Event& e);
-  void pump(Machine& m);
+  // Takes the window's events; how many there were.
+  int pump(Machine& m);
+  // Sleeps until the X connection or the stop pipe has something, or `ms` milliseconds
+  // (-1: no limit) have passed; false when the time ran out.
+  bool wait_for_connection(int ms);
   void deliver(Machine& m, uint16_t word);
   void toggle_full_screen();
   // The user closed the window: it goes at once, and the run ends at its next statement or
   // wait, as when a stop signal asks for it.
   void close_window();
+  // After the library was asked something: when the connection to the display broke, the
+  // window is treated as closed, and nothing more is asked of it (true then).
+  bool connection_lost();
   void screenshot(const Machine& m);
   CursorState cursor_state(const Machine& m, uint64_t now_us);
   bool needs_frame(const Machine& m, uint64_t now_us);
@@ -189,6 +215,7 @@ class WindowFrontEnd final : public FrontEnd {
   bool prescaled_valid_ = false;  // the prescaled texture holds the picture texture
   bool video_started_ = false;
   StopWaker waker_;
+  XConnectionWatch x_connection_;
   AudioOut audio_;  // opened by the first tone; no device means silence
   DisplayImage image_;
 
@@ -240,7 +267,9 @@ bool WindowFrontEnd::start(const std::string& title, std::string& error) {
   SDL_RendererInfo info{};
   targets_ = sdl_->GetRendererInfo(renderer_, &info) == 0 &&
              (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-  if (!waker_.start(sdl_, error)) return false;
+  // On X the wait watches the connection and the stop pipe itself (see x_connection.h).
+  x_connection_.watch(window_);
+  if (!waker_.start(sdl_, x_connection_.fd() < 0, error)) return false;
   sdl_->ShowWindow(window_);
   sdl_->StartTextInput();
   // A black window until the display is first drawn.
@@ -250,9 +279,23 @@ bool WindowFrontEnd::start(const std::string& title, std::string& error) {
   return true;
 }
 
+void WindowFrontEnd::close(Machine&) {
+  // The window goes at once. Its video is closed only with the front end, once the run's
+  // outputs are written: closing the library's second X connection is where a server that
+  // went away that moment could still end the process (see x_connection.h).
+  audio_.close();
+  if (window_ && !connection_lost()) {
+    sdl_->HideWindow(window_);
+    connection_lost();
+  }
+}
+
 void WindowFrontEnd::shut_down() {
   audio_.close();
   waker_.stop();
+  x_connection_.check();
+  connection_lost();
+  const bool closing = video_started_;
   if (prescaled_) sdl_->DestroyTexture(prescaled_);
   if (picture_) sdl_->DestroyTexture(picture_);
   if (renderer_) sdl_->DestroyRenderer(renderer_);
@@ -265,6 +308,7 @@ void WindowFrontEnd::shut_down() {
   window_ = nullptr;
   if (video_started_) sdl_->QuitSubSystem(SDL_INIT_VIDEO);
   video_started_ = false;
+  x_connection_.release(closing);
 }
 
 void WindowFrontEnd::deliver(Machine& m, uint16_t word) {
@@ -284,6 +328,22 @@ void WindowFrontEnd::close_window() {
   closed_ = true;
   sdl_->HideWindow(window_);
   audio_.tone(0);
+}
+
+bool WindowFrontEnd::connection_lost() {
+  if (!x_connection_.lost()) return false;
+  if (window_) {
+    // What the library made on the display is left as it is: asking anything of a broken
+    // connection only fails again, and the process ends soon.
+    window_ = nullptr;
+    renderer_ = nullptr;
+    picture_ = prescaled_ = nullptr;
+    video_started_ = false;
+    closed_ = true;
+    audio_.tone(0);
+    notice("qz: the connection to the display was lost; the run ends");
+  }
+  return true;
 }
 
 void WindowFrontEnd::toggle_full_screen() {
@@ -364,9 +424,23 @@ void WindowFrontEnd::handle(Machine& m, const SDL_Event& e) {
   }
 }
 
-void WindowFrontEnd::pump(Machine& m) {
+int WindowFrontEnd::pump(Machine& m) {
   SDL_Event e;
-  while (sdl_->PollEvent(&e)) handle(m, e);
+  int n = 0;
+  while (sdl_->PollEvent(&e)) {
+    if (connection_lost()) return n;
+    handle(m, e);
+    ++n;
+  }
+  connection_lost();
+  return n;
+}
+
+bool WindowFrontEnd::wait_for_connection(int ms) {
+  pollfd fds[2] = {{x_connection_.fd(), POLLIN, 0}, {waker_.fd(), POLLIN, 0}};
+  const int n = ::poll(fds, 2, ms);
+  if (fds[1].revents) waker_.drain();
+  return n != 0;
 }
 
 CursorState WindowFrontEnd::cursor_state(const Machine& m, uint64_t now_us) {
@@ -480,6 +554,7 @@ void WindowFrontEnd::draw(Machine& m) {
     sdl_->RenderFillRect(renderer_, &bar);
   }
   sdl_->RenderPresent(renderer_);
+  connection_lost();
 }
 
 void WindowFrontEnd::poll(Machine& m) {
@@ -532,13 +607,19 @@ WaitResult WindowFrontEnd::wait(Machine& m, std::optional<uint64_t> deadline_us,
       timespec ts{time_t(timeout / 1'000'000), long(timeout % 1'000'000) * 1000};
       ran_out = nanosleep(&ts, nullptr) == 0;
     } else {
-      SDL_Event e;
       // Milliseconds, rounded up so that the wait never ends just before its time.
       const int ms = timeout < 0 ? -1 : int(std::min<int64_t>((timeout + 999) / 1000, 1 << 30));
-      if (sdl_->WaitEventTimeout(&e, ms)) {
-        handle(m, e);
+      if (x_connection_.fd() >= 0) {
+        // Drawing may have read events off the connection into the library's queue, where
+        // the descriptor no longer shows them: they are taken first.
+        if (pump(m) == 0 && window_) ran_out = !wait_for_connection(ms);
       } else {
-        ran_out = true;
+        SDL_Event e;
+        if (sdl_->WaitEventTimeout(&e, ms)) {
+          handle(m, e);
+        } else {
+          ran_out = true;
+        }
       }
     }
     if (stop_requested()) return WaitResult::Stop;  // the run ends cleanly

@@ -1,20 +1,25 @@
 // The PC speaker: channel 2 of the programmable interval timer (ports 42h and 43h) drives
 // the speaker when both low bits of port 61h are set (bit 0 gates the timer, bit 1 lets its
 // output reach the speaker). The model keeps what the program wrote and works out the tone
-// that sounds; it can keep a log of every change for rendering the run's sound later.
+// that sounds; it can hand every change, with its time, to a log that renders the run's
+// sound as it goes.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace qz {
 
 // The timer's input clock.
 inline constexpr double TIMER_HZ = 1'193'182.0;
 
-struct ToneChange {
-  uint64_t time_us = 0;  // on the machine's clock
-  double hz = 0;         // 0: silence
+// Where the speaker's changes go while it logs them.
+class ToneLog {
+ public:
+  // The tone changed to `hz` (0: silence) at `time_us` on the machine's clock.
+  virtual void tone_changed(uint64_t time_us, double hz) = 0;
+
+ protected:
+  ~ToneLog() = default;
 };
 
 class Speaker {
@@ -29,13 +34,12 @@ class Speaker {
   // Channel 2's count as loaded (0 stands for 65536), and whether one is loaded.
   uint16_t count() const { return count_; }
 
-  // Keeps every change of the tone from now on, with its time.
-  void start_log() { logging_ = true; }
-  bool logging() const { return logging_; }
+  // Hands every change of the tone from now on to `log` (which outlives the logging).
+  void start_log(ToneLog* log) { log_ = log; }
+  // The tone just changed, at `time_us`: the log hears of it.
   void log(uint64_t time_us) {
-    if (logging_) log_.push_back({time_us, hz_});
+    if (log_) log_->tone_changed(time_us, hz_);
   }
-  const std::vector<ToneChange>& changes() const { return log_; }
 
  private:
   double compute() const;
@@ -49,8 +53,7 @@ class Speaker {
   uint16_t count_ = 0x0533;  // what the BIOS leaves for its beep (about 896 Hz)
   uint8_t port61_ = 0;
   double hz_ = 0;
-  bool logging_ = false;
-  std::vector<ToneChange> log_;
+  ToneLog* log_ = nullptr;
 };
 
 }  // namespace qz

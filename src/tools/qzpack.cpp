@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "program/bounded_read.h"
 #include "program/scramble.h"
 
 namespace qz {
@@ -134,21 +135,20 @@ std::string default_destination(const std::string& source, Command command) {
   return path.string();
 }
 
+// The source, read with a bound: a device or pipe named as the source may never end.
 std::vector<uint8_t> read_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw Failure("cannot read " + in_quotes(path) + ": " + errno_text(errno));
-  std::vector<uint8_t> data;
-  uint8_t buffer[8192];
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    data.insert(data.end(), buffer, buffer + got);
-    if (got < sizeof buffer) break;
+  std::string text;
+  int error = 0;
+  switch (read_bounded(path, PROGRAM_LENGTH_LIMIT - 1, text, error)) {
+    case BoundedRead::Read:
+      break;
+    case BoundedRead::TooLarge:
+      throw Failure(in_quotes(path) + " is too long to be a program: more than " +
+                    std::to_string(PROGRAM_LENGTH_LIMIT - 1) + " bytes");
+    case BoundedRead::Failed:
+      throw Failure("cannot read " + in_quotes(path) + ": " + errno_text(error));
   }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) throw Failure("cannot read " + in_quotes(path) + ": " + errno_text(error));
-  return data;
+  return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 void check_length(const std::string& path, std::size_t length) {

@@ -245,6 +245,16 @@ expect_error "unpack of 65535 bytes" "long.txt"
 run pack grows.txt
 expect_error "pack too long after CR LF conversion" "grows.txt"
 
+# A source that never ends (a device) is refused once it passes the limit.
+for command in pack unpack; do
+  timeout 20 "$QZPACK" "$command" /dev/zero -o zero.out >"$WORK/.out" 2>"$WORK/.err"
+  STATUS=$?
+  OUT=$(cat "$WORK/.out")
+  ERR=$(cat "$WORK/.err")
+  expect_error "$command of /dev/zero" "too long to be a program"
+  [ -e zero.out ] && fail "a destination was created for /dev/zero ($command)"
+done
+
 # --- Destinations that are not plain files ---------------------------------
 printf 'T:linked\n' >linked.txt
 ln -s linked-target.QZX through.QZX

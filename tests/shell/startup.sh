@@ -104,13 +104,15 @@ out --transcript tr.out tr > /dev/null
 check "transcript bytes" "$(printf 'A\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n')" "$(cat tr.out)"
 
 # Option errors exit with status 2.
+# A key file is read up to 16 MiB: one that never ends (a device) is refused at once.
 for bad in "--bogus" "--keys" "--clock sometimes x" "--drive nonsense x" "--keys {Nope} x" \
-           "--keys-file /nonexistent/keys x"; do
+           "--keys-file /nonexistent/keys x" "--keys-file /dev/zero x"; do
   # shellcheck disable=SC2086
-  "$qz" $bad > /dev/null 2> err.txt; rc=$?
+  timeout 20 "$qz" $bad > /dev/null 2> err.txt; rc=$?
   check "option error status: $bad" 2 "$rc"
   check "option error usage: $bad" 1 "$(grep -c '^usage: qz' err.txt)"
 done
+check "key file too large" 1 "$(grep -c "key file '/dev/zero' is larger than 16 MiB" err.txt)"
 check "help" 0 "$("$qz" --help > /dev/null; echo $?)"
 check "version" "qz" "$("$qz" --version | cut -d' ' -f1)"
 check "double dash" $'Not found\nrc=1' "$(out -- --notanoption)"

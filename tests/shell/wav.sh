@@ -62,6 +62,38 @@ lesson 'T:quiet'
 run quiet.wav
 check quiet.wav
 
+# A lesson that changes the tone without end keeps its memory flat: the sound goes to the
+# file as it is rendered. Each runs two seconds, then a stop signal ends it; the WAV file
+# is then complete, its sizes those of the file. (Kept in memory, the changes took about
+# 40 MB a second.) The cases: S: notes in a loop, and machine code switching the speaker
+# on and off through port 61h (in al,61h; xor al,3; out 61h,al; jmp back).
+[ -r /proc/self/status ] || { echo "SKIP: no /proc"; exit 77; }
+loop_cases=(
+  $'*a S:100,1;200,1\r\nJ:a'
+  $'DX:c$(8)\r\nC:c$=chr(228)!!chr(97)!!chr(52)!!chr(3)!!chr(230)!!chr(97)!!chr(235)!!chr(248)\r\nV:c$'
+)
+for i in "${!loop_cases[@]}"; do
+  printf '%s\r\n' "${loop_cases[$i]}" > loop.txt
+  "$qz" --headless --plain --wav loop.wav --screen-dump loop.screen loop.txt > /dev/null 2>&1 &
+  pid=$!
+  sleep 2
+  peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+  kill -TERM "$pid"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || { echo "loop $i: status $status after a stop signal"; exit 1; }
+  [ "${peak:-0}" -lt 32768 ] || { echo "loop $i: $peak kB of memory after two seconds"; exit 1; }
+  [ -e loop.screen ] || { echo "loop $i: no screen dump"; exit 1; }
+  python3 - loop.wav << 'PY' || { echo "loop $i: the WAV file is not complete"; exit 1; }
+import os, struct, sys
+data = open(sys.argv[1], 'rb').read()
+assert data[:4] == b'RIFF' and data[8:16] == b'WAVEfmt ' and data[36:40] == b'data'
+assert struct.unpack('<I', data[4:8])[0] == len(data) - 8, 'RIFF size'
+assert struct.unpack('<I', data[40:44])[0] == len(data) - 44, 'data size'
+assert len(data) > 44 + 44100, 'less than half a second of sound: %d bytes' % len(data)
+PY
+done
+
 # A WAV file that cannot be created is found before the run: status 2 and one line.
 lesson 'S:100'
 status=0

@@ -44,21 +44,26 @@ give_up() {
   exit 1
 }
 
-# The X server picks a free display number itself and writes it once it takes connections;
+# start_xvfb: starts an X server and points DISPLAY at it; false when it does not start.
+# The server picks a free display number itself and writes it once it takes connections;
 # -noreset keeps it from starting over when its last client leaves, which would drop a
 # client connecting at that moment (the next qz).
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [ -s "$WORK/display" ] && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.05
-done
-if [ ! -s "$WORK/display" ]; then
+start_xvfb() {
+  rm -f "$WORK/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -s "$WORK/display" ] || return 1
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+}
+if ! start_xvfb; then
   echo "SKIP: Xvfb did not start: $(cat "$WORK/xvfb.log")" >&2
   exit 77
 fi
-export DISPLAY=":$(head -n1 "$WORK/display")"
 unset WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy  # no sound card here, and no sound wanted
 
@@ -90,11 +95,12 @@ printf 'Ts:m19\nT:waiting\nA:\nT:never\n' >wait.txt
 # A lesson busy in one statement for hours.
 printf 'Ts:m19\nT:working\nG: *32767(x 32767 y 32767 f 32767)\nT:never\n' >long.txt
 
-# start_qz NAME LESSON: runs qz in a window in the background (ended after 60 s whatever
-# happens; only qz gets the signals sent to the timeout) and waits for its window; sets
-# QZ_PID and WINDOW. qz shows its window once it is ready to draw in it.
+# start_qz NAME LESSON [OPTION...]: runs qz in a window in the background (ended after 60 s
+# whatever happens; only qz gets the signals sent to the timeout) and waits for its window;
+# sets QZ_PID and WINDOW. qz shows its window once it is ready to draw in it.
 start_qz() {
-  timeout --foreground -s KILL 60 "$QZ" --window --plain --screen-dump "$1.screen" "$2" >"$1.out" 2>"$1.err" &
+  timeout --foreground -s KILL 60 "$QZ" --window --plain --screen-dump "$1.screen" "${@:3}" "$2" \
+    >"$1.out" 2>"$1.err" &
   QZ_PID=$!
   WINDOW=""
   # (xdotool's patterns do not match the dash, so the title is compared in full after.)
@@ -263,6 +269,33 @@ sleep 0.3
 kill -TERM "$QZ_PID"
 finish_qz signal
 grep -qF "waiting" signal.screen || fail "a stop signal: no screen dump"
+
+# 4. The X server going away is a closed window: the run ends with every output written and
+# status 0, whether the lesson waits for a key or runs without waiting.
+printf 'Ts:m19\nT:busy\n*a C:x=x+1\nJ:a\n' >busy.txt
+for case in lesson busy; do
+  [ -n "$XVFB_PID" ] || start_xvfb || give_up "Xvfb did not start again"
+  start_qz "lost-$case" "$case.txt" --png "lost-$case.png"
+  if [ "$case" = lesson ]; then
+    wait_for_window_picture "$WINDOW" || fail "lost-$case: the window does not show the picture"
+  else
+    sleep 0.3
+  fi
+  kill -TERM "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+  finish_qz "lost-$case"
+  grep -qF "connection to the display was lost" "lost-$case.err" ||
+    fail "lost-$case: no note of the lost display: $(cat "lost-$case.err")"
+  if [ "$case" = lesson ]; then
+    grep -qF "Your name?" lost-lesson.screen || fail "lost-$case: no screen dump"
+    check_png lost-lesson.png 320 200 120,70=aa0000 200,70=0000aa ||
+      fail "lost-$case: the PNG is not the picture"
+  else
+    grep -qF "busy" lost-busy.screen || fail "lost-$case: no screen dump"
+    check_png lost-busy.png 320 200 || fail "lost-$case: no PNG"
+  fi
+done
 
 if [ "$FAILURES" -ne 0 ]; then
   echo "$FAILURES check(s) failed" >&2

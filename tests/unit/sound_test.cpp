@@ -76,11 +76,21 @@ class ToneHost : public FrontEnd {
   std::vector<double> tones;
 };
 
+struct ToneRecord final : ToneLog {
+  struct Change {
+    uint64_t time_us;
+    double hz;
+  };
+  std::vector<Change> changes;
+  void tone_changed(uint64_t time_us, double hz) override { changes.push_back({time_us, hz}); }
+};
+
 TEST(Speaker, FrontEndHearsEveryChangeAndTheLogKeepsTimes) {
   Machine m;
   ToneHost host;
   m.set_front_end(&host);
-  m.speaker().start_log();
+  ToneRecord record;
+  m.speaker().start_log(&record);
   program_channel2(m, 1000);
   uint64_t t0 = m.clock().now_micros();
   m.port_out(0x61, 3);
@@ -90,10 +100,12 @@ TEST(Speaker, FrontEndHearsEveryChangeAndTheLogKeepsTimes) {
   ASSERT_EQ(host.tones.size(), 2u);
   EXPECT_NEAR(host.tones[0], 1193.182, 0.001);
   EXPECT_EQ(host.tones[1], 0);
-  const auto& log = m.speaker().changes();
+  const auto& log = record.changes;
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].time_us, t0);
+  EXPECT_NEAR(log[0].hz, 1193.182, 0.001);
   EXPECT_EQ(log[1].time_us, t0 + 110'000);
+  EXPECT_EQ(log[1].hz, 0);
   m.set_front_end(nullptr);
 }
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -54,13 +57,68 @@ TEST(Wav, TheClockGoingBackAtMidnightIsTheNextDay) {
   EXPECT_EQ(render_tones(log, 60'000).size(), 4410u);
 }
 
-TEST(Wav, FileHasAPcmHeader) {
-  const std::string path = "tones.wav";  // in the test's own working directory
-  std::vector<int16_t> samples = {1, -2, 300};
-  std::string error;
-  ASSERT_TRUE(write_wav(path, samples, 44100, error)) << error;
+// Counts what a renderer hands on, and the largest piece, without keeping it.
+struct CountingSink final : SampleSink {
+  uint64_t count = 0;
+  std::size_t largest = 0;
+  void samples(std::span<const int16_t> s) override {
+    count += s.size();
+    largest = std::max(largest, s.size());
+  }
+};
+
+TEST(Wav, SoundGoesOutAsTheTonesChangeInBoundedPieces) {
+  CountingSink sink;
+  ToneRenderer renderer(sink);
+  // A minute of tones changing every 10 ms: all but the tone still sounding is handed on
+  // before the run ends.
+  uint64_t t = 1'000'000;
+  for (int i = 0; i < 6000; ++i, t += 10'000) renderer.tone_changed(t, i % 2 ? 200.0 : 100.0);
+  EXPECT_GE(sink.count, uint64_t(59.9 * WAV_SAMPLE_RATE));
+  EXPECT_LE(sink.largest, 4096u);
+  renderer.finish(t);
+  EXPECT_EQ(sink.count, uint64_t(60) * WAV_SAMPLE_RATE);
+}
+
+TEST(Wav, SoundIsCutOffAfterFifteenMinutes) {
+  const uint64_t max_samples = WAV_MAX_MICROS * WAV_SAMPLE_RATE / 1'000'000;
+  {
+    // A tone left on for an hour.
+    CountingSink sink;
+    ToneRenderer renderer(sink);
+    renderer.tone_changed(5'000'000, 440.0);
+    renderer.finish(5'000'000 + 3'600'000'000ull);
+    EXPECT_EQ(sink.count, max_samples);
+  }
+  {
+    // Tones that go on changing past the cut-off: a rest at its end is still rendered, and
+    // what comes after it is dropped.
+    CountingSink sink;
+    ToneRenderer renderer(sink);
+    renderer.tone_changed(0, 440.0);
+    renderer.tone_changed(WAV_MAX_MICROS - 1'000'000, 0);
+    renderer.tone_changed(WAV_MAX_MICROS + 1'000'000, 880.0);
+    renderer.tone_changed(WAV_MAX_MICROS + 2'000'000, 0);
+    EXPECT_EQ(sink.count, max_samples);
+    renderer.finish(WAV_MAX_MICROS + 3'000'000);
+    EXPECT_EQ(sink.count, max_samples);
+  }
+}
+
+std::string file_bytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// Writes three samples through a WavFile over `file`.
+bool write_three(std::FILE* file, int& error) {
+  WavFile wav(file);
+  const int16_t samples[] = {1, -2, 300};
+  wav.samples(samples);
+  return wav.finish(error);
+}
+
+void expect_pcm_file_of_three(const std::string& bytes) {
   ASSERT_EQ(bytes.size(), 44u + 6);
   auto u32 = [&](std::size_t at) {
     return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
@@ -84,10 +142,32 @@ TEST(Wav, FileHasAPcmHeader) {
   EXPECT_EQ(uint8_t(bytes[47]), 0xFF);
 }
 
-TEST(Wav, UnwritablePathIsAnError) {
-  std::string error;
-  EXPECT_FALSE(write_wav("/nonexistent-dir/x.wav", {}, 44100, error));
-  EXPECT_NE(error.find("/nonexistent-dir/x.wav"), std::string::npos);
+TEST(Wav, FileHasAPcmHeader) {
+  const std::string path = "tones.wav";  // in the test's own working directory
+  int error = 0;
+  ASSERT_TRUE(write_three(std::fopen(path.c_str(), "wb"), error)) << std::strerror(error);
+  expect_pcm_file_of_three(file_bytes(path));
+}
+
+TEST(Wav, APipeGetsTheSameFileInOneGo) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  int error = 0;
+  ASSERT_TRUE(write_three(::fdopen(fds[1], "wb"), error)) << std::strerror(error);
+  std::string bytes;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) bytes.append(buffer, std::size_t(n));
+  ::close(fds[0]);
+  expect_pcm_file_of_three(bytes);
+}
+
+TEST(Wav, AFailedWriteIsReportedAtTheEnd) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  int error = 0;
+  EXPECT_FALSE(write_three(full, error));
+  EXPECT_EQ(error, ENOSPC);
 }
 
 }  // namespace
