@@ -30,7 +30,10 @@ run: build
 # Installs what make build built under PREFIX (default /usr/local), staged under DESTDIR when
 # it is given: the programs, their man pages, the guide and the examples, and the desktop
 # file, MIME type and icon that open .QZX files in qz's window (see cmake/Install.cmake).
-install: build
+# It builds first, except as root when a build is there already (sudo make install after
+# make build), so that the build folder stays its owner's.
+install:
+	@if [ "$$(id -u)" -ne 0 ] || [ ! -x $(BUILD_DIR)/qz ]; then $(MAKE) build; fi
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 # A Debian package of the same files under /usr: build/qz_VERSION_ARCH.deb, which

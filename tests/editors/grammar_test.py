@@ -7,12 +7,16 @@ the grammar (the TextMate bundle, the VS Code extension) agree with it.
     grammar_test.py [SOURCE-DIR]      (default: the checkout this file lies in)
 """
 import glob
+import importlib.machinery
+import importlib.util
 import json
 import os
 import re
 import sys
 import unittest
 
+# The source tree stays clean: no __pycache__ beside the interpreter.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import textmate  # noqa: E402
 
@@ -275,10 +279,11 @@ class GrammarTest(unittest.TestCase):
             self.assertEqual(functions, [name, name.upper()], describe(tokens))
 
     def test_editor_copies_agree(self):
-        sys.path.insert(0, EDITORS)
-        import importlib.machinery
-        make_plist = importlib.machinery.SourceFileLoader(
-            'make_plist', os.path.join(EDITORS, 'make-plist')).load_module()
+        loader = importlib.machinery.SourceFileLoader('make_plist',
+                                                      os.path.join(EDITORS, 'make-plist'))
+        make_plist = importlib.util.module_from_spec(
+            importlib.util.spec_from_loader('make_plist', loader))
+        loader.exec_module(make_plist)
         with open(make_plist.TARGET, 'rb') as bundled:
             self.assertEqual(bundled.read(), make_plist.plist_bytes(),
                              'editors/qz.tmbundle is out of date: run editors/make-plist')
