@@ -4,14 +4,19 @@ BUILD_DIR ?= build
 TEST_DIR ?= build-test
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
-.PHONY: build run test test-build asan fuzz fuzz-build deps deps-dev clean format format-check
+.PHONY: build run install package test test-build asan fuzz fuzz-build deps deps-dev \
+        deps-package clean format format-check
 
 deps:
 	@scripts/install-deps
 
 deps-dev:
 	@scripts/install-deps --dev
+
+deps-package:
+	@scripts/install-deps --package
 
 # build/qz and build/qzpack alone: no tests, and warnings do not stop the build.
 build: deps
@@ -21,6 +26,20 @@ build: deps
 
 run: build
 	@scripts/run-demo
+
+# Installs what make build built under PREFIX (default /usr/local), staged under DESTDIR when
+# it is given: the programs, their man pages, the guide and the examples, and the desktop
+# file, MIME type and icon that open .QZX files in qz's window (see cmake/Install.cmake).
+# It builds first, except as root when a build is there already (sudo make install after
+# make build), so that the build folder stays its owner's.
+install:
+	@if [ "$$(id -u)" -ne 0 ] || [ ! -x $(BUILD_DIR)/qz ]; then $(MAKE) build; fi
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# A Debian package of the same files under /usr: build/qz_VERSION_ARCH.deb, which
+# apt install ./build/qz_*.deb installs with what it needs (see cmake/Package.cmake).
+package: deps-package build
+	@cmake --build $(BUILD_DIR) --target package
 
 # The test build: the same release programs with the unit tests, warnings as errors.
 test-build: deps-dev
