@@ -39,6 +39,8 @@
   let blinkStart = 0;
   let blinkTimer = null;
   let paintQueued = false;
+  let repaintAll = true;  // the picture or the canvas changed: all of it is drawn again
+  let drawnBar = null;    // where the cursor was drawn on the canvas: [x, y, w, h]
 
   function showPicture(bytes, width, height) {
     if (picture.width !== width || picture.height !== height) {
@@ -47,7 +49,7 @@
     }
     pictureCtx.putImageData(new ImageData(new Uint8ClampedArray(bytes), width, height), 0, 0);
     scaledValid = false;
-    queuePaint();
+    queuePaint(true);
   }
 
   function showCursor(shown, x, y, w, h, colour) {
@@ -55,14 +57,14 @@
     restartBlink();
   }
 
+  // The cursor shows at once when it moves or a key is typed.
   function restartBlink() {
     blinkStart = performance.now();
-    if (blinkTimer) clearTimeout(blinkTimer);
-    blinkTimer = null;
-    queuePaint();
+    queuePaint(false);
   }
 
-  function queuePaint() {
+  function queuePaint(all) {
+    if (all) repaintAll = true;
     if (paintQueued) return;
     paintQueued = true;
     requestAnimationFrame(() => {
@@ -71,15 +73,10 @@
     });
   }
 
-  function paint() {
-    const box = screen.getBoundingClientRect();
-    const ratio = window.devicePixelRatio || 1;
-    const w = Math.max(1, Math.round(box.width * ratio));
-    const h = Math.max(1, Math.round(box.height * ratio));
-    if (screen.width !== w || screen.height !== h) {
-      screen.width = w;
-      screen.height = h;
-    }
+  // The picture scaled to the canvas (only within `clip` when given: a blink of the cursor
+  // draws only where the cursor is and was).
+  function drawPicture(clip) {
+    const w = screen.width, h = screen.height;
     const pw = picture.width, ph = picture.height;
     let source = picture;
     if (w % pw !== 0 || h % ph !== 0) {
@@ -97,7 +94,33 @@
     } else {
       screenCtx.imageSmoothingEnabled = false;
     }
+    if (clip) {
+      screenCtx.save();
+      screenCtx.beginPath();
+      screenCtx.rect(clip[0] - 2, clip[1] - 2, clip[2] + 4, clip[3] + 4);
+      screenCtx.clip();
+    }
     screenCtx.drawImage(source, 0, 0, w, h);
+    if (clip) screenCtx.restore();
+  }
+
+  function paint() {
+    const box = screen.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(box.width * ratio));
+    const h = Math.max(1, Math.round(box.height * ratio));
+    if (screen.width !== w || screen.height !== h) {
+      screen.width = w;
+      screen.height = h;
+      repaintAll = true;
+    }
+    if (repaintAll) {
+      drawPicture(null);
+      repaintAll = false;
+    } else if (drawnBar) {
+      drawPicture(drawnBar);
+    }
+    drawnBar = null;
 
     if (blinkTimer) clearTimeout(blinkTimer);
     blinkTimer = null;
@@ -105,18 +128,19 @@
     const elapsed = performance.now() - blinkStart;
     const phase = Math.floor(elapsed / BLINK_MS);
     if (phase % 2 === 0) {
-      const sx = w / pw, sy = h / ph;
+      const sx = w / picture.width, sy = h / picture.height;
       const c = cursor.colour;
       screenCtx.fillStyle = `rgb(${c & 255},${(c >>> 8) & 255},${(c >>> 16) & 255})`;
       const left = Math.round(cursor.x * sx), top = Math.round(cursor.y * sy);
-      screenCtx.fillRect(left, top, Math.max(1, Math.round((cursor.x + cursor.w) * sx) - left),
-                         Math.max(1, Math.round((cursor.y + cursor.h) * sy) - top));
+      drawnBar = [left, top, Math.max(1, Math.round((cursor.x + cursor.w) * sx) - left),
+                  Math.max(1, Math.round((cursor.y + cursor.h) * sy) - top)];
+      screenCtx.fillRect(...drawnBar);
     }
     // The next blink, only while there is a cursor: an idle page otherwise does nothing.
-    blinkTimer = setTimeout(queuePaint, (phase + 1) * BLINK_MS - elapsed);
+    blinkTimer = setTimeout(() => queuePaint(false), (phase + 1) * BLINK_MS - elapsed);
   }
 
-  new ResizeObserver(queuePaint).observe(screen);
+  new ResizeObserver(() => queuePaint(true)).observe(screen);
 
   // --- sound ----------------------------------------------------------------------------
   // Browsers start sound only after the user has done something on the page: the audio
@@ -218,7 +242,19 @@
         if (r.stopped) {
           soon(() => wake(r, 0));
         } else if (ms === 0) {
-          soon(() => { if (r.sleep === s) wake(r, 1); });
+          // The lesson computes: the run goes on once the browser has drawn its next frame
+          // (or soon, where frames are not drawn), so the page shows the progress smoothly.
+          let going = false;
+          const go = () => {
+            if (going) return;
+            going = true;
+            soon(() => { if (r.sleep === s) wake(r, 1); });
+          };
+          if (document.hidden) go();
+          else {
+            requestAnimationFrame(go);
+            setTimeout(go, 50);
+          }
         } else if (ms > 0) {
           s.timer = setTimeout(() => { if (r.sleep === s) wake(r, 1); }, ms);
         }

@@ -9,13 +9,11 @@
 # Exits 0 on success, 1 on failure, 77 (with the reason) when it cannot run here.
 import base64
 import functools
-import http.server
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zipfile
 
@@ -23,9 +21,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, '..', '..', 'examples')
 sys.path.insert(0, os.path.join(HERE, '..', 'shell', 'lib'))
 from check_png import read_png  # noqa: E402
+import page_browser  # noqa: E402
 
 SKIP = 77
-TIMEOUT = 60  # seconds for any one step: CI machines are slow and shared
 
 
 def skip(reason):
@@ -37,20 +35,12 @@ if len(sys.argv) != 3:
     print('usage: page_test.py QZ SITE', file=sys.stderr)
     sys.exit(2)
 QZ, SITE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-for tool in ('chromium', 'chromedriver'):
-    if not shutil.which(tool):
-        skip(f'{tool} is not installed (scripts/install-deps --dev installs it)')
-try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.common.keys import Keys
-except ImportError:
-    skip('python3-selenium is not installed (scripts/install-deps --dev installs it)')
-for name in ('index.html', 'qz.js', 'qz.wasm', 'qz-page.js'):
-    if not os.path.exists(os.path.join(SITE, name)):
-        skip(f'the web page is not built ({SITE}/{name} is missing: make web builds it)')
+reason = page_browser.missing(SITE)
+if reason:
+    skip(reason)
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 failures = []
 
@@ -81,48 +71,15 @@ def headless(name, lesson, keys):
     return (w, h, bytes(rgba)), folder
 
 
-# --- the server: Python's own, on a free port of this machine ------------------------------
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-server = http.server.ThreadingHTTPServer(
-    ('127.0.0.1', 0), functools.partial(QuietHandler, directory=SITE))
-threading.Thread(target=server.serve_forever, daemon=True).start()
-base = f'http://127.0.0.1:{server.server_address[1]}/'
-
-options = webdriver.ChromeOptions()
-options.binary_location = shutil.which('chromium')
-for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-             '--disable-background-networking', '--disable-component-update', '--disable-sync',
-             '--disable-dev-shm-usage', '--window-size=1024,900',
-             f'--user-data-dir={os.path.join(work, "profile")}'):
-    options.add_argument(flag)
-options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-options.add_experimental_option('prefs', {'download.default_directory': downloads,
-                                          'download.prompt_for_download': False})
+server, base = page_browser.serve(SITE)
 try:
-    driver = webdriver.Chrome(service=Service(shutil.which('chromedriver')), options=options)
+    driver = page_browser.start_chromium(work, downloads)
 except Exception as e:  # a browser that cannot start here is no fault of the page
+    server.shutdown()
+    shutil.rmtree(work, ignore_errors=True)
     skip(f'headless Chromium does not start: {str(e).splitlines()[0]}')
-driver.execute_cdp_cmd('Browser.setDownloadBehavior',
-                       {'behavior': 'allow', 'downloadPath': downloads})
-
-
-def js(expression):
-    return driver.execute_script(f'return {expression};')
-
-
-def wait_for(condition, what):
-    end = time.monotonic() + TIMEOUT
-    while time.monotonic() < end:
-        if js(condition):
-            return True
-        time.sleep(0.05)
-    console = '\n'.join(e['message'] for e in driver.get_log('browser'))
-    raise AssertionError(f'timed out waiting for {what} ({condition}); page state: '
-                         f'{js("JSON.stringify(window.qz)")}; console:\n{console}')
+js = functools.partial(page_browser.js, driver)
+wait_for = functools.partial(page_browser.wait_for, driver)
 
 
 def type_keys(keys):
@@ -157,7 +114,7 @@ def open_page(query):
 
 
 def downloaded(pattern_start, suffix):
-    end = time.monotonic() + TIMEOUT
+    end = time.monotonic() + 60
     while time.monotonic() < end:
         for f in os.listdir(downloads):
             if f.startswith(pattern_start) and f.endswith(suffix):
