@@ -178,6 +178,7 @@
 
   function setTone(hz) {
     toneHz = hz;
+    if (hz > 0) test.tones++;
     applyTone();
   }
 
@@ -206,6 +207,7 @@
     keyWaits: 0,      // waits for a key
     sleeping: null,   // what the run sleeps for now: "turn", "wait", "key"; null: running
     wakes: 0,         // times the run was woken or resumed
+    tones: 0,         // tones the speaker began
     messages: "",
   };
 
@@ -299,7 +301,7 @@
                 ended: false, before: new Map() };
     run = r;
     Object.assign(test, { state: "loading", turns: 0, waits: 0, keyWaits: 0, sleeping: null,
-                          wakes: 0, messages: "" });
+                          wakes: 0, tones: 0, messages: "" });
     messages.textContent = "";
     messages.hidden = true;
     $("files").hidden = true;
@@ -321,7 +323,9 @@
         },
       });
     } catch (e) {
-      setStatus(`qz could not be loaded: ${e.message || e}`);
+      const hint = location.protocol === "file:"
+        ? " (browsers load it only from a web server: see docs/web.md)" : "";
+      setStatus(`qz could not be loaded: ${e.message || e}${hint}`);
       test.state = "ended";
       return;
     }
@@ -494,6 +498,14 @@
     if (!lesson) return;
     const others = (params.get("files") || "").split(",").map((s) => s.trim()).filter(Boolean);
     const args = (params.get("args") || "").split(/\s+/).filter(Boolean);
+    // The list of examples shows the one that runs (or none).
+    const examples = $("examples");
+    examples.value = "";
+    for (const option of examples.options) {
+      if (option.value && new URLSearchParams(option.value).get("lesson") === lesson) {
+        examples.value = option.value;
+      }
+    }
     setStatus(`Fetching ${lesson}…`);
     try {
       const files = await fetchFiles([lesson, ...others.filter((n) => n !== lesson)]);
@@ -526,6 +538,7 @@
       setStatus("None of the files is a lesson (.QZX, or plain text ending .txt or .qzl).");
       return;
     }
+    $("examples").value = "";
     start(picked, candidates[0], []);
   });
   $("lesson").addEventListener("change", (e) => start(picked, e.target.value, []));

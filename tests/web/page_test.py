@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # The web page (make web) under headless Chromium, served by Python's http.server: the demo
 # lesson answered with keys shows the picture of the same run headless, pixel for pixel,
-# and its record file downloads with the same bytes (alone and in the zip); the turtle
+# sounds its tune, and its record file downloads with the same bytes (alone and in the
+# zip); the turtle
 # lesson draws the headless run's picture, and while it waits for a key the run sleeps
 # (nothing wakes it); a lesson that computes forever leaves the page responsive and ends
 # with Ctrl-C or the Stop button; machine code is skipped with a notice.
@@ -141,6 +142,8 @@ try:
                (Keys.ENTER, 'key')] + [(c, 'key') for c in 'Jupitar'] +
               [(Keys.ENTER, 'wait'), ('x', 'ended')])
     same_picture(page_picture(), demo_picture, 'the demo')
+    # The right answer's tune went to the page's sound (two notes).
+    check(js('qz.tones') >= 2, f'the speaker began {js("qz.tones")} tones, not the two of the tune')
     record = open(os.path.join(demo_dir, 'k.rec'), 'rb').read()
     check('k.rec' in js('qz.written()'), f'k.rec is not among the files written: {js("qz.written()")}')
     driver.find_element(By.CSS_SELECTOR, '#file-list a[data-name="k.rec"]').click()
