@@ -1,5 +1,8 @@
 #include "machine/x86_cpu.h"
 
+// Built with the emulator library; x86_cpu_absent.cpp stands in for builds without it.
+#ifdef QZ_HAVE_X86EMU
+
 #include <new>
 #include <utility>
 
@@ -235,3 +238,5 @@ void X86Cpu::wait_for_tick() {
 }
 
 }  // namespace qz
+
+#endif  // QZ_HAVE_X86EMU
