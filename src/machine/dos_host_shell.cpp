@@ -16,6 +16,8 @@
 // (PR_SET_PDEATHSIG). Only what leaves both the group and the keeper's line of descent
 // escapes, which a command can do only on purpose (a new session whose parent outlives
 // everything else of the command).
+#ifndef __EMSCRIPTEN__  // the browser has no processes: dos_host_shell_absent.cpp
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -454,3 +456,5 @@ void Machine::run_host_shell(std::string_view command) {
 }
 
 }  // namespace qz
+
+#endif  // __EMSCRIPTEN__
