@@ -46,10 +46,11 @@ fuzz-build: deps-dev
 fuzz: fuzz-build
 	@fuzz/run $(FUZZ_SECONDS)
 
-# Every test: the layer and format checks, the unit, program and shell tests of the test
-# build, the program tests again under the sanitizers, and a short fuzzing run.
+# Every test: the layer checks (includes, and the symbols the test build's objects take from
+# each other), the format check, the unit, program and shell tests of the test build, the
+# program tests again under the sanitizers, and a short fuzzing run.
 test: test-build asan fuzz-build
-	@scripts/check-layers
+	@scripts/check-layers $(TEST_DIR)
 	@$(MAKE) format-check
 	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 	@fuzz/run 20

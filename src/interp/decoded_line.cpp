@@ -4,9 +4,9 @@
 
 #include "expr/simple_expression.h"
 #include "expr/store_detail.h"
+#include "interp/handlers.h"
 #include "interp/labels.h"
 #include "interp/line_steps.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
 #include "runtime/line_cursor.h"

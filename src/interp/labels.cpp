@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "interp/handlers.h"
 #include "interp/line_steps.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 
