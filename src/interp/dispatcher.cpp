@@ -156,16 +156,7 @@ void run_line(Interpreter& in) {
       in.label_name[0] = 0;
     }
     note_line_passed(in);
-
-    if (in.search == SearchKind::Offset) {
-      if (in.current_offset < in.search_offset) return;
-      in.search = SearchKind::None;
-      in.outward_search = in.use_in_progress = false;
-    } else if (in.search == SearchKind::Label) {
-      if (!label_matches(in.label_name.data(), in.search_target.data())) return;
-      in.search = SearchKind::None;
-      in.outward_search = in.use_in_progress = false;
-    }
+    if (line_skipped(in)) return;
 
     skip_blanks(in);
     if (in.at_cursor() == 0) return;
@@ -177,15 +168,7 @@ void run_line(Interpreter& in) {
       in.continuation = false;
       --in.cursor;
     } else {
-      in.continuation = false;  // also when a waiting state skips the line
-      if (in.waiting_for_p) {
-        if (letter != 'p') return;
-        in.waiting_for_p = false;
-      }
-      if (in.waiting_for_m) {
-        if (letter != 'm') return;
-        in.waiting_for_m = false;
-      }
+      if (statement_skipped(in, letter)) return;
       begin_statement_line(in);
       if (!decode_modifiers(in)) return;
     }
@@ -235,10 +218,8 @@ void dispatch_loop(Interpreter& in) {
       end_of_program(in);
       continue;
     }
-    // A line of the commonest shapes runs from its decoded form, unless a search or a wait
-    // for P: or M: is under way.
-    if (in.decoded_lines && in.search == SearchKind::None && !in.waiting_for_p &&
-        !in.waiting_for_m && in.fetched_line &&
+    // A line of the commonest shapes runs from its decoded form.
+    if (in.decoded_lines && in.fetched_line &&
         run_decoded_line(in, in.lines.decoded(*in.fetched_line), in.fetched_line->end)) {
       continue;
     }

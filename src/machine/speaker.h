@@ -31,7 +31,6 @@ class Speaker {
 
   // Keeps every change of the tone from now on, with its time.
   void start_log() { logging_ = true; }
-  bool logging() const { return logging_; }
   void log(uint64_t time_us) {
     if (logging_) log_.push_back({time_us, hz_});
   }
