@@ -4,7 +4,6 @@
 
 #include "expr/simple_expression.h"
 #include "expr/store_detail.h"
-#include "interp/handlers.h"
 #include "interp/labels.h"
 #include "interp/line_steps.h"
 #include "runtime/interpreter.h"

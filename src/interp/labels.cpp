@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "interp/handlers.h"
 #include "interp/line_steps.h"
 #include "runtime/errors.h"
 #include "runtime/interpreter.h"
