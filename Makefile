@@ -79,11 +79,12 @@ web-test-build: deps-dev
 	@if command -v emcmake >/dev/null 2>&1; then scripts/build-web; \
 	else echo "make test: emscripten is missing, so the web page is not built or tested"; fi
 
-# Every test: the layer and format checks, the unit, program and shell tests of the test
-# build, the browser test of the web page, the program tests again under the sanitizers, and
-# a short fuzzing run.
+# Every test: the layer checks (includes, and the symbols the test build's objects take from
+# each other), the format check, the unit, program and shell tests of the test build, the
+# browser test of the web page, the program tests again under the sanitizers, and a short
+# fuzzing run.
 test: test-build asan fuzz-build web-test-build
-	@scripts/check-layers
+	@scripts/check-layers $(TEST_DIR)
 	@$(MAKE) format-check
 	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 	@fuzz/run 20

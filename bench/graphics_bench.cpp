@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "expr/statements.h"
 #include "expr/variable_store.h"
+#include "graphics/statements.h"
 #include "machine/machine.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/screen.h"
 #include "startup/startup.h"

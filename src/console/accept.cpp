@@ -1,15 +1,16 @@
 // A: reads an answer (a line, or one key with s) into the AnswerBuffer and the variables
-// named in the statement, counts the attempts at the same A: line in %a, and hands Escape,
-// function keys, "@" answers and "goto" answers on to U: and J: as the answer options say.
+// named in the statement, counts the attempts at the same A: line in %a, and asks the
+// dispatcher to hand Escape, function keys, "@" answers and "goto" answers on to U: and J:
+// as the answer options say.
 #include "console/accept.h"
 
 #include <cstring>
 
+#include "console/statements.h"
 #include "console/wait.h"
 #include "expr/variable_store.h"
 #include "runtime/errors.h"
 #include "runtime/graphic_text.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
 #include "runtime/line_cursor.h"
@@ -32,24 +33,11 @@ bool is_escape_key(const Interpreter& in, uint16_t k) {
   return (in.options.escape && k == 27) || (in.options.function_keys && k >= 187 && k <= 221);
 }
 
-// Runs a statement's handler on a text of our own in the LineBuffer, without writing
-// label tokens (the text is not program text).
-void run_on_text(Interpreter& in, const uint8_t* text, std::size_t length,
-                 void (*handler)(Interpreter&)) {
-  uint8_t* line = in.line();
-  std::memmove(line, text, length);
-  line[length] = 0;
-  in.cursor = 0;
-  skip_blanks(in);
-  in.no_patch = true;
-  handler(in);
-}
-
-// The escape to the service routine: U:sysx, not counted as an attempt.
+// The escape to the service routine, not counted as an attempt: the dispatcher runs U: on
+// its name once A: has returned.
 void escape(Interpreter& in) {
   set_attempts(in, in.attempts() - 1);
-  static constexpr uint8_t SYSX[] = {'s', 'y', 's', 'x'};
-  run_on_text(in, SYSX, sizeof SYSX, use_statement);
+  in.request.kind = HandlerRequest::UseServiceRoutine;
 }
 
 // Backspace: steps back over the last character typed and blanks it; graphic text is
@@ -188,10 +176,9 @@ void accept_answer(Interpreter& in) {
 
   if (o.escape && answer[0] == '@') {
     escape(in);
-    in.no_patch = false;
   } else if (o.goto_answers && starts_with_goto(answer)) {
-    run_on_text(in, answer + 4, length - 4, jump_statement);
-    in.no_patch = false;
+    // The dispatcher runs J: on the rest of the answer once A: has returned.
+    in.request = {HandlerRequest::JumpToAnswer, 4, uint16_t(length - 4)};
   }
 }
 

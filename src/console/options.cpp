@@ -2,9 +2,9 @@
 // emulated PC's memory (x) or out on one of its I/O ports (j).
 #include <cmath>
 
+#include "console/statements.h"
 #include "expr/evaluator.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 
@@ -102,7 +102,8 @@ void set_options(Interpreter& in) {
         o.upper_case = true;
         break;
       case 'w':
-        forget_labels(in);
+        // The labels are forgotten once P: has returned: nothing else it does reads them.
+        in.request.kind = HandlerRequest::ForgetLabels;
         break;
       default:
         break;

@@ -2,10 +2,10 @@
 // closing the file each time so that it is complete after every statement.
 #include <string>
 
+#include "console/statements.h"
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 
 namespace qz {

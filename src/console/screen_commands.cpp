@@ -1,9 +1,7 @@
 #include "console/screen_commands.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
@@ -15,10 +13,6 @@
 
 namespace qz {
 namespace {
-
-bool graphics_mode(const ScreenState& s) {
-  return s.video_mode >= 4;
-}
 
 // Skips blanks, then one comma if there is one.
 void skip_separator(Interpreter& in) {

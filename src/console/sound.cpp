@@ -1,9 +1,9 @@
 // S: plays a list of notes on the speaker through the timer's channel 2 and port 61h.
 // Each note is a period in units of 10 timer clocks (0 is a rest), optionally followed by
 // a length in sound units that holds for the following notes; "*n(" ... ")" repeats a group.
+#include "console/statements.h"
 #include "console/wait.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 

@@ -1,8 +1,8 @@
 // W: pauses for tenths of a second; a key cuts the pause short.
 #include "console/wait.h"
 
+#include "console/statements.h"
 #include "expr/evaluator.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
 

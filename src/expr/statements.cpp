@@ -1,5 +1,7 @@
 // C: assigns values, D: gives variables array or string storage, X: runs the text of an
 // expression as a line.
+#include "expr/statements.h"
+
 #include <cstring>
 
 #include "expr/evaluator.h"
@@ -7,7 +9,6 @@
 #include "expr/store_detail.h"
 #include "expr/variable_store.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
 #include "runtime/line_cursor.h"

@@ -8,9 +8,9 @@
 
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
+#include "graphics/statements.h"
 #include "runtime/errors.h"
 #include "runtime/graphic_text.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 #include "runtime/screen.h"

@@ -6,8 +6,8 @@
 #include "graphics/pen.h"
 #include "graphics/pictures.h"
 #include "graphics/sprites.h"
+#include "graphics/statements.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 

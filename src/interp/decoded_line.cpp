@@ -6,7 +6,6 @@
 #include "expr/store_detail.h"
 #include "interp/labels.h"
 #include "interp/line_steps.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
 #include "runtime/line_cursor.h"
@@ -153,6 +152,8 @@ bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length) {
       break;
   }
   note_line_passed(in);
+  if (line_skipped(in)) return true;
+  if (statement_skipped(in, d.kind == DecodedLine::Compute ? 'c' : 'j')) return true;
   begin_statement_line(in);
   reset_scratch(in);
   if (d.has_condition &&

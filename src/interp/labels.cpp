@@ -6,7 +6,6 @@
 
 #include "interp/line_steps.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "expr/variable_store.h"
+#include "interp/handlers.h"
 #include "interp/labels.h"
 #include "program/program_file.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 

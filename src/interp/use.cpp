@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "interp/handlers.h"
 #include "interp/labels.h"
 #include "program/program_file.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 #include "runtime/screen.h"

@@ -125,14 +125,6 @@ long Machine::dos_seek(int handle, long offset, int whence) {
   return pos < 0 ? -1 : long(pos);
 }
 
-bool Machine::dos_truncate(int handle) {
-  auto* f = open_file(handle);
-  if (!f) return false;
-  if (f->device != DosDevice::None) return true;
-  off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
-  return pos >= 0 && ::ftruncate(f->fd, pos) == 0;
-}
-
 void Machine::dos_take_back(int handle, std::size_t count) {
   const OpenFile* f = open_file(handle);
   if (!f || f->fd < 0) return;  // what a device took cannot be taken back

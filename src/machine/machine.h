@@ -52,7 +52,6 @@ inline constexpr uint16_t CURSOR_POS = 0x50;  // 8 words: column low, row high
 inline constexpr uint16_t CURSOR_SHAPE = 0x60;
 inline constexpr uint16_t ACTIVE_PAGE = 0x62;
 inline constexpr uint16_t TICKS = 0x6C;
-inline constexpr uint16_t MIDNIGHT = 0x70;
 inline constexpr uint16_t KBD_START = 0x80;
 inline constexpr uint16_t KBD_END = 0x82;
 inline constexpr uint16_t CGA_MODE = 0x65;     // the colour adapter's mode register
@@ -268,8 +267,6 @@ class Machine {
   long dos_write(int handle, const uint8_t* buffer, std::size_t count);
   long dos_seek(int handle, long offset, int whence);  // 0 start, 1 current, 2 end
   bool dos_close(int handle);
-  // Cuts the file at its current position (a write of zero bytes).
-  bool dos_truncate(int handle);
   // Removes the last `count` bytes this handle appended, unless someone else has appended
   // after them since.
   void dos_take_back(int handle, std::size_t count);
@@ -307,7 +304,6 @@ class Machine {
   // work on the drives; with the host shell allowed, any other command goes to /bin/sh.
   void dos_run_command(std::string_view command);
   void set_host_shell(bool allowed) { host_shell_ = allowed; }
-  bool host_shell() const { return host_shell_; }
   // Runs a command through /bin/sh -c, its output typed onto the screen as it comes, and
   // waits for it (Ctrl-C typed meanwhile ends the command; a stop asked for ends the
   // command and then the run).

@@ -16,6 +16,7 @@
 #include "runtime/flow_state.h"
 #include "runtime/graphics_font.h"
 #include "runtime/graphics_state.h"
+#include "runtime/handler_request.h"
 #include "runtime/run_control.h"
 #include "runtime/screen_state.h"
 
@@ -107,6 +108,7 @@ struct Interpreter : LineState {
   char direction = 0;  // F:'s direction letter, 'i' or 'o' once an i or o modifier set it
   bool no_patch = false;
   std::optional<uint16_t> reported_line;
+  HandlerRequest request;  // what the handler that ran asks the dispatcher to do next
 
   FlowState flow;  // labels, uses, modules
   AnswerOptions options;

@@ -11,10 +11,6 @@ constexpr uint8_t BOX_DOUBLE[6] = {0xBA, 0xCD, 0xC9, 0xBB, 0xBC, 0xC8};
 constexpr uint8_t BOX_BLANK[6] = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
 constexpr uint8_t BOX_BLOCK[6] = {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB};
 
-bool graphics_mode(const ScreenState& s) {
-  return s.video_mode >= 4;
-}
-
 uint8_t fill_attribute(const ScreenState& s) {
   return graphics_mode(s) ? 0 : uint8_t(s.attribute);
 }

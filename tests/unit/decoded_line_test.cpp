@@ -65,6 +65,12 @@ std::vector<Case> cases() {
        "ahead 1|ahead 2|never|ahead 3"},
       {"anonymous labels", join({"* C:i=i+1", "J(i<4):*", "T:#i"}), "4"},
       {"a wait for M: skips decoded lines", join({"C:i=1", "J:@m", "C:i=99", "M:x", "T:#i"}), "1"},
+      // Offsets: "C:i=1" 0, "J:#24" 7, "C:i=i+10" 14, "C:i=i+100" 24.
+      {"an offset search passes over decoded lines and ends at its offset",
+       join({"C:i=1", "J:#24", "C:i=i+10", "C:i=i+100", "T:#i"}), "101"},
+      // Offsets: "C:i=i+1" 0, "J(i=2):#44" 9, "*a C:j=j+1" 21, "J(i<3):#0" 33, "T:#i/#j" 44.
+      {"an offset search passes over a label line passed before",
+       join({"C:i=i+1", "J(i=2):#44", "*a C:j=j+1", "J(i<3):#0", "T:#i/#j"}), "2/1"},
       {"several assignments and modifiers take the general path",
        join({"C:i=1;j=2", "Cy:k=5", "C:i=i+1", "T:#i/#j/#k"}), "2/2/0"},
       {"a line that is longer than a decoded line may be",
