@@ -51,6 +51,9 @@ uint32_t block_text_length(Machine& m, uint16_t segment, uint32_t limit) {
 
 void init_interpreter(Interpreter& in) {
   allocate_pools(in);
+  // Label lookups keep what they found while nothing writes into the LabelTable.
+  in.m.memory().watch(linear_address(DATA_SEG, in.pools.label_table),
+                      LABEL_CAPACITY * LABEL_ENTRY_SIZE);
   std::memset(in.answer(), 0, 257);
   init_variables(in);
   in.search = SearchKind::None;

@@ -52,6 +52,65 @@ TEST(Memory, CopiesMoveForwardByteByByte) {
   }
 }
 
+TEST(Memory, EveryWriteIntoAWatchedRangeMovesTheVersionOn) {
+  // The range 2000:0100 to 2000:01FF is watched; each writer writes once, and the version
+  // moves on exactly when a byte it wrote lies in the range.
+  struct Case {
+    const char* name;
+    void (*write)(Memory& mem);
+    bool moves;
+  };
+  const Case cases[] = {
+      {"a byte inside", [](Memory& mem) { mem.write8(0x2000, 0x0150, 1); }, true},
+      {"a byte at the start", [](Memory& mem) { mem.write8(0x2000, 0x0100, 1); }, true},
+      {"a byte at the end", [](Memory& mem) { mem.write8(0x2000, 0x01FF, 1); }, true},
+      {"the same byte by another segment", [](Memory& mem) { mem.write8(0x2010, 0x0000, 1); },
+       true},
+      {"a word across the start", [](Memory& mem) { mem.write16(0x2000, 0x00FF, 0x0101); }, true},
+      {"a double word across the end", [](Memory& mem) { mem.write32(0x2000, 0x01FE, 0x01010101); },
+       true},
+      {"a copy into it", [](Memory& mem) { mem.copy(0x2000, 0x01F0, 0x3000, 0, 32); }, true},
+      {"a copy out of it", [](Memory& mem) { mem.copy(0x3000, 0, 0x2000, 0x0100, 32); }, false},
+      {"a writable span over it", [](Memory& mem) { (void)mem.span(0x20000, 0x1000); }, true},
+      {"a byte before it in the same page", [](Memory& mem) { mem.write8(0x2000, 0x00FF, 1); },
+       false},
+      {"a byte after it in the same page", [](Memory& mem) { mem.write8(0x2000, 0x0200, 1); },
+       false},
+      {"a byte elsewhere", [](Memory& mem) { mem.write8(0x5000, 0x0150, 1); }, false},
+      {"video memory", [](Memory& mem) { mem.write8(TEXT_SEG, 0x0150, 1); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Memory mem;
+    mem.watch(linear_address(0x2000, 0x0100), 0x100);
+    const uint64_t before = mem.watched_version();
+    c.write(mem);
+    EXPECT_EQ(mem.watched_version() != before, c.moves);
+    // Unwatched, the range is plain memory again.
+    mem.unwatch(linear_address(0x2000, 0x0100), 0x100);
+    const uint64_t after = mem.watched_version();
+    c.write(mem);
+    EXPECT_EQ(mem.watched_version(), after);
+  }
+}
+
+TEST(Memory, RangesWatchedTwiceStayWatchedUntilUnwatchedTwice) {
+  Memory mem;
+  const uint32_t start = linear_address(0x2000, 0);
+  const uint64_t initial = mem.watched_version();
+  mem.watch(start, 16);
+  mem.watch(start, 16);
+  EXPECT_GT(mem.watched_version(), initial) << "what was learned before the watch is not known";
+  mem.unwatch(start, 16);
+  uint64_t v = mem.watched_version();
+  mem.write8(0x2000, 3, 1);
+  EXPECT_EQ(mem.watched_version(), v + 1);
+  mem.unwatch(start, 16);
+  v = mem.watched_version();
+  mem.write8(0x2000, 3, 1);
+  EXPECT_EQ(mem.watched_version(), v);
+}
+
 TEST(Machine, FixedAreasAtPowerOn) {
   Machine m;
   EXPECT_EQ(m.memory().read8(ROM_SEG, MODEL_BYTE_OFFSET), MODEL_BYTE);
