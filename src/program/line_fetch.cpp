@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/machine.h"
+#include "machine/dos_memory.h"
+#include "machine/memory.h"
 
 namespace qz {
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "machine/dos_memory.h"
 #include "machine/machine.h"
 #include "program/line_cache.h"
 #include "program/line_fetch.h"
@@ -70,7 +71,8 @@ struct Modifiers {
 
 // The line state (program text, offsets, line cursor) is the base that line fetch works on.
 struct Interpreter : LineState {
-  explicit Interpreter(Machine& machine) : m(machine), lines(machine.memory()), ds_(machine.ds()) {}
+  explicit Interpreter(Machine& machine)
+      : m(machine), lines(machine.memory()), ds_(machine.dos_memory().ds()) {}
 
   Machine& m;
   RunControl run;

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "machine/bios_clock.h"
+#include "machine/bios_keyboard.h"
+#include "machine/dos_memory.h"
 #include "machine/fonts.h"
 #include "machine/range_allocator.h"
 
@@ -143,28 +146,28 @@ TEST(RangeAllocator, FirstFitMergesAndMeasuresFreeSpace) {
 
 TEST(DosBlocks, AllocateFreeAndRefuse) {
   Machine m;
-  uint16_t a = m.dos_alloc_block(2048), b = m.dos_alloc_block(4096);
+  uint16_t a = m.dos_memory().alloc_block(2048), b = m.dos_memory().alloc_block(4096);
   ASSERT_NE(a, 0);
   ASSERT_NE(b, 0);
   EXPECT_EQ(b, a + 2048);
-  EXPECT_EQ(m.dos_alloc_block(0x10000), 0);  // larger than the arena
-  uint32_t before = m.dos_largest_block();
-  EXPECT_TRUE(m.dos_free_block(a));
-  EXPECT_FALSE(m.dos_free_block(a));
-  EXPECT_EQ(m.dos_alloc_block(100), a);
-  EXPECT_EQ(m.dos_largest_block(), before);
+  EXPECT_EQ(m.dos_memory().alloc_block(0x10000), 0);  // larger than the arena
+  uint32_t before = m.dos_memory().largest_block();
+  EXPECT_TRUE(m.dos_memory().free_block(a));
+  EXPECT_FALSE(m.dos_memory().free_block(a));
+  EXPECT_EQ(m.dos_memory().alloc_block(100), a);
+  EXPECT_EQ(m.dos_memory().largest_block(), before);
 }
 
 TEST(Keyboard, RingBufferHoldsFifteenKeysAndWraps) {
   Machine m;
-  for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.keyboard_push(uint16_t(0x1E00 + i)));
-  EXPECT_FALSE(m.keyboard_push(0x2000));  // full: one slot always stays empty
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.keyboard().push(uint16_t(0x1E00 + i)));
+  EXPECT_FALSE(m.keyboard().push(0x2000));  // full: one slot always stays empty
   for (int round = 0; round < 40; ++round) {
-    EXPECT_EQ(m.keyboard_read(), uint16_t(0x1E00 + round));
-    EXPECT_TRUE(m.keyboard_push(uint16_t(0x1E00 + 15 + round)));
+    EXPECT_EQ(m.keyboard().read(), uint16_t(0x1E00 + round));
+    EXPECT_TRUE(m.keyboard().push(uint16_t(0x1E00 + 15 + round)));
   }
-  m.keyboard_clear();
-  EXPECT_FALSE(m.keyboard_peek().has_value());
+  m.keyboard().clear();
+  EXPECT_FALSE(m.keyboard().peek().has_value());
   // The pointers live in the BIOS data area where programs can see them.
   uint16_t head = m.memory().read16(BIOS_DATA_SEG, bda::KBD_HEAD);
   EXPECT_EQ(head, m.memory().read16(BIOS_DATA_SEG, bda::KBD_TAIL));
@@ -191,7 +194,7 @@ TEST(Clock, TickConversionsAgree) {
     EXPECT_EQ(micros_to_ticks(ticks_to_micros(t) - (t ? 1 : 0)), t ? t - 1 : 0);
   }
   Machine m(ClockMode::Virtual);
-  EXPECT_EQ(m.read_ticks(), 786520u);
+  EXPECT_EQ(m.bios_clock().read_ticks(), 786520u);
   EXPECT_EQ(m.memory().read32(BIOS_DATA_SEG, bda::TICKS), 786520u);
 }
 
