@@ -14,6 +14,7 @@
 #include "expr/statements.h"
 #include "expr/variable_store.h"
 #include "graphics/statements.h"
+#include "machine/dos_memory.h"
 #include "machine/machine.h"
 #include "runtime/interpreter.h"
 #include "runtime/screen.h"
@@ -55,7 +56,7 @@ double memset_seconds(size_t bytes, int times) {
 
 struct Bench {
   Bench() : in(machine) {
-    in.main_segment = machine.dos_alloc_block(2048);
+    in.main_segment = machine.dos_memory().alloc_block(2048);
     qz::init_interpreter(in);
   }
   // Runs one statement with `handler` over the text after the colon.

@@ -9,6 +9,8 @@
 #include "console/statements.h"
 #include "console/wait.h"
 #include "expr/variable_store.h"
+#include "machine/bios_clock.h"
+#include "machine/bios_keyboard.h"
 #include "runtime/errors.h"
 #include "runtime/graphic_text.h"
 #include "runtime/interpreter.h"
@@ -26,7 +28,7 @@ bool no_time_limit(const Interpreter& in) {
 }
 
 void note_answer_time(Interpreter& in) {
-  in.answers.answer_ticks = in.m.read_ticks() - in.answers.start_ticks;
+  in.answers.answer_ticks = in.m.bios_clock().read_ticks() - in.answers.start_ticks;
 }
 
 bool is_escape_key(const Interpreter& in, uint16_t k) {
@@ -76,7 +78,7 @@ bool starts_with_goto(const uint8_t* answer) {
 }  // namespace
 
 void set_attempts(Interpreter& in, float value) {
-  std::memcpy(in.m.ds() + in.pools.number_pool, &value, sizeof value);
+  std::memcpy(in.ds() + in.pools.number_pool, &value, sizeof value);
 }
 
 uint16_t wait_key_timed(Interpreter& in) {
@@ -85,7 +87,7 @@ uint16_t wait_key_timed(Interpreter& in) {
   const uint64_t deadline = in.answers.deadline_us;
   toggle_cursor(in);
   for (;;) {
-    if (in.m.keyboard_wait(deadline, true)) {
+    if (in.m.keyboard().wait(deadline, true)) {
       toggle_cursor(in);
       return get_key(in);
     }
@@ -98,7 +100,7 @@ uint16_t wait_key_timed(Interpreter& in) {
 
 void accept_answer(Interpreter& in) {
   AnswerState& st = in.answers;
-  st.start_ticks = in.m.read_ticks();
+  st.start_ticks = in.m.bios_clock().read_ticks();
   st.deadline_us = tick_deadline_us(in, st.start_ticks, in.options.time_limit_ticks);
   st.answer_ticks = 0;
   if (!in.mods.j) flush_keys(in);  // keys typed ahead are dropped

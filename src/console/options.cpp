@@ -30,7 +30,6 @@ bool write_byte(Interpreter& in) {
   uint8_t v = uint8_t(low16(*value));
   if (in.mods.x) {
     in.m.memory().write8(low16(in.attempts()), a, v);
-    in.memory_written(low16(in.attempts()), a);
   } else {
     in.m.port_out(a, v);
   }

@@ -5,6 +5,7 @@
 
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
+#include "machine/bios_clock.h"
 #include "runtime/errors.h"
 #include "runtime/graphic_text.h"
 #include "runtime/interpreter.h"
@@ -33,7 +34,7 @@ bool ends_text_at(uint8_t c) {
 // Waits n delay units on the machine's clock; keys typed meanwhile stay in the buffer.
 void pause(Interpreter& in, int16_t n) {
   if (n <= 0) return;
-  in.m.delay_until(in.m.clock().now_micros() + uint64_t(n) * DELAY_UNIT_MICROS);
+  in.m.bios_clock().delay_until(in.m.clock().now_micros() + uint64_t(n) * DELAY_UNIT_MICROS);
 }
 
 // g: the cursor to a column and row of the window; with a graphics font the columns and

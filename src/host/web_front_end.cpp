@@ -1,6 +1,7 @@
 #include "host/web_front_end.h"
 
 #include "host/window_layout.h"
+#include "machine/bios_keyboard.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -22,12 +23,12 @@ void WebFrontEnd::deliver(Machine& m) {
   while (!typed_.empty()) {
     const uint16_t word = typed_.front();
     typed_.pop_front();
-    if (m.keyboard_push(word)) continue;
+    if (m.keyboard().push(word)) continue;
     if ((word & 0xFF) == 3) {
       // Ctrl-C with the buffer full: like Ctrl-Break, it empties the buffer, so that a
       // program that never reads keys can still be stopped.
-      m.keyboard_clear();
-      m.keyboard_push(word);
+      m.keyboard().clear();
+      m.keyboard().push(word);
     }
     // Any other key is lost, as on the PC when its buffer is full.
   }
@@ -52,7 +53,7 @@ void WebFrontEnd::poll(Machine& m) {
 WaitResult WebFrontEnd::wait(Machine& m, std::optional<uint64_t> deadline_us, bool want_key) {
   for (;;) {
     deliver(m);
-    if (m.keyboard_peek()) return WaitResult::Key;
+    if (m.keyboard().peek()) return WaitResult::Key;
     if (stop_) return WaitResult::Stop;
     const uint64_t now = m.clock().now_micros();
     if (deadline_us && now >= *deadline_us) return WaitResult::Deadline;

@@ -171,7 +171,7 @@ bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length) {
   f.name = d.jump_name;
   f.name_start = d.name_start;
   in.cursor = d.after_name;
-  if (d.jump_known && d.jump_epoch == f.epoch && d.jump_base == f.label_base &&
+  if (d.jump_known && d.jump_epoch == label_epoch(in) && d.jump_base == f.label_base &&
       d.jump_end == f.table_end) {
     // The table answers as it did last time (and wrote no token then, or the line would
     // read otherwise now).
@@ -182,7 +182,7 @@ bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length) {
   jump_to_scanned_label(in);
   d.jump_known = in.search == SearchKind::None;
   d.jump_target = in.next_offset;
-  d.jump_epoch = f.epoch;
+  d.jump_epoch = label_epoch(in);
   d.jump_base = f.label_base;
   d.jump_end = f.table_end;
   return true;

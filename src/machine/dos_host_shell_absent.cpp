@@ -3,12 +3,13 @@
 #ifdef __EMSCRIPTEN__
 
 #include "machine/dos_commands.h"
+#include "machine/dos_command_interpreter.h"
 #include "machine/machine.h"
 
 namespace qz {
 
-void Machine::run_host_shell(std::string_view /*command*/) {
-  CommandOutput(*this, -1).line(BAD_COMMAND);
+void DosCommandInterpreter::run_host_shell(std::string_view /*command*/) {
+  CommandOutput(m_, -1).line(BAD_COMMAND);
 }
 
 }  // namespace qz

@@ -71,7 +71,7 @@ struct DecodedLine {
   // The offset the jump went to, while the LabelTable stays as it was then.
   bool jump_known = false;
   uint16_t jump_target = 0;
-  uint32_t jump_epoch = 0;
+  uint64_t jump_epoch = 0;  // label_epoch then
   uint16_t jump_base = 0, jump_end = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "runtime/screen.h"
 
+#include "machine/dos_files.h"
 #include "runtime/graphic_text.h"
 #include "runtime/interpreter.h"
 
@@ -29,7 +30,7 @@ void place_hardware_cursor(Interpreter& in) {
 }  // namespace
 
 void printer_put(Interpreter& in, uint8_t c) {
-  if (c == 10 || c == 13 || c >= 32) in.m.dos_printer_out(c);
+  if (c == 10 || c == 13 || c >= 32) in.m.dos_files().printer_out(c);
 }
 
 void put_char(Interpreter& in, uint16_t value) {

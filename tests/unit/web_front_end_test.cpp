@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/bios_clock.h"
+#include "machine/bios_keyboard.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -69,7 +71,7 @@ const WebKeyEvent CTRL_C{.key = "c", .code = "KeyC", .ctrl = true};
 
 TEST_F(Page, AWaitForAKeySleepsUntilTheKeyComes) {
   page.during_sleep = [&] { EXPECT_TRUE(front_end.key_down(KEY_A)); };
-  EXPECT_EQ(machine.keyboard_read(), 0x1E61);
+  EXPECT_EQ(machine.keyboard().read(), 0x1E61);
   ASSERT_EQ(page.sleeps.size(), 1u);
   EXPECT_FALSE(page.sleeps[0].micros.has_value());
   EXPECT_EQ(page.sleeps[0].why, PageSleep::Key);
@@ -77,7 +79,7 @@ TEST_F(Page, AWaitForAKeySleepsUntilTheKeyComes) {
 
 TEST_F(Page, APauseSleepsItsWholeLengthAtOnce) {
   const uint64_t start = machine.clock().now_micros();
-  machine.delay_until(start + 250'000);
+  machine.bios_clock().delay_until(start + 250'000);
   ASSERT_EQ(page.sleeps.size(), 1u);
   EXPECT_EQ(page.sleeps[0].micros, 250'000u);
   EXPECT_EQ(page.sleeps[0].why, PageSleep::Wait);
@@ -87,11 +89,11 @@ TEST_F(Page, APauseSleepsItsWholeLengthAtOnce) {
 TEST_F(Page, AKeyCutsATimedWaitForAKeyShort) {
   page.during_sleep = [&] { front_end.key_down(KEY_A); };
   const uint64_t start = machine.clock().now_micros();
-  EXPECT_TRUE(machine.keyboard_wait(start + 5'000'000, true));
+  EXPECT_TRUE(machine.keyboard().wait(start + 5'000'000, true));
   ASSERT_EQ(page.sleeps.size(), 1u);
   EXPECT_EQ(page.sleeps[0].micros, 5'000'000u);
   EXPECT_EQ(page.sleeps[0].why, PageSleep::Key);
-  EXPECT_EQ(machine.keyboard_peek(), 0x1E61);
+  EXPECT_EQ(machine.keyboard().peek(), 0x1E61);
   EXPECT_LT(machine.clock().now_micros(), start + 5'000'000);
 }
 
@@ -121,23 +123,23 @@ TEST_F(Page, KeysPressedDuringATurnReachTheBuffer) {
   page.during_sleep = [&] { front_end.key_down(KEY_A); };
   page.now += WebFrontEnd::TURN_MICROS;
   front_end.poll(machine);
-  EXPECT_EQ(machine.keyboard_peek(), 0x1E61);
+  EXPECT_EQ(machine.keyboard().peek(), 0x1E61);
 }
 
 TEST_F(Page, CtrlCWithTheBufferFullEmptiesIt) {
-  while (machine.keyboard_push(0x1E61)) {
+  while (machine.keyboard().push(0x1E61)) {
   }
   EXPECT_TRUE(front_end.key_down(KEY_A));  // lost: the buffer is full
   EXPECT_TRUE(front_end.key_down(CTRL_C));
   front_end.poll(machine);
-  EXPECT_EQ(machine.keyboard_read(), 0x2E03);
-  EXPECT_FALSE(machine.keyboard_peek().has_value());
+  EXPECT_EQ(machine.keyboard().read(), 0x2E03);
+  EXPECT_FALSE(machine.keyboard().peek().has_value());
 }
 
 TEST_F(Page, KeysThePcHasNoCodeForAreLeftToTheBrowser) {
   EXPECT_FALSE(front_end.key_down({.key = "F12", .code = "F12"}));
   front_end.poll(machine);
-  EXPECT_FALSE(machine.keyboard_peek().has_value());
+  EXPECT_FALSE(machine.keyboard().peek().has_value());
 }
 
 TEST_F(Page, AStopEndsTheWait) {
