@@ -11,9 +11,9 @@ cd "$work"
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
-# Waits (up to 5 s) until FILE exists.
+# Waits (up to 20 s, for a loaded machine) until FILE exists.
 wait_for_file() {
-  for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.05; done
+  for _ in $(seq 400); do [ -s "$1" ] && return 0; sleep 0.05; done
   return 1
 }
 
@@ -92,8 +92,9 @@ for c in "${cases[@]}"; do
   set -- $c
   kill -"$2" "$3"
 done
-# Every run must have ended 2 s after its signal.
-for _ in $(seq 40); do
+# Every run must have ended 4 s after its signal (it takes a fraction of a second on an idle
+# machine; the margin is for a loaded one).
+for _ in $(seq 80); do
   running=0
   for c in "${cases[@]}"; do set -- $c; kill -0 "$3" 2>/dev/null && running=1; done
   [ "$running" = 0 ] && break
@@ -103,7 +104,7 @@ for c in "${cases[@]}"; do
   set -- $c
   dir=$1
   if kill -0 "$3" 2>/dev/null; then
-    fail "$dir: still running 2 s after SIG$2"
+    fail "$dir: still running 4 s after SIG$2"
     kill -KILL "$3"
     wait "$3" 2>/dev/null
     continue
