@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/keymap.h"
+#include "machine/bios_keyboard.h"
 #include "machine/cp437.h"
 #include "machine/machine.h"
 
@@ -114,9 +115,9 @@ void KeyRecorder::deliver_due(Machine& m) {
     write(key.word, key.wait_ticks);
     // A full buffer loses the key, in the replay too; but Ctrl-C empties it, as the front
     // ends do, so that a program that never reads keys can still be stopped.
-    if (!m.keyboard_push(key.word) && (key.word & 0xFF) == 3) {
-      m.keyboard_clear();
-      m.keyboard_push(key.word);
+    if (!m.keyboard().push(key.word) && (key.word & 0xFF) == 3) {
+      m.keyboard().clear();
+      m.keyboard().push(key.word);
     }
   }
 }
@@ -136,7 +137,7 @@ void KeyRecorder::poll_between_statements(Machine& m) {
 
 WaitResult KeyRecorder::wait(Machine& m, std::optional<uint64_t> deadline_us, bool want_key) {
   deliver_due(m);
-  if (m.keyboard_peek()) return WaitResult::Key;
+  if (m.keyboard().peek()) return WaitResult::Key;
   // The program asks for a key with the buffer empty, for the first time since the key
   // before: a key that comes now is one a replay types when asked.
   std::optional<uint64_t> asked;
@@ -152,7 +153,7 @@ WaitResult KeyRecorder::wait(Machine& m, std::optional<uint64_t> deadline_us, bo
     take_keys(m, before, asked);
     if (r == WaitResult::Stop) return r;
     deliver_due(m);
-    if (m.keyboard_peek()) return WaitResult::Key;
+    if (m.keyboard().peek()) return WaitResult::Key;
     if (r == WaitResult::NoMoreKeys) return r;
     if (deadline_us && m.clock().now_micros() >= *deadline_us) {
       if (want_key) asked_in_vain_ = true;

@@ -15,6 +15,7 @@
 #include "expr/variable_store.h"
 #include "interp/dispatcher.h"
 #include "interp/labels.h"
+#include "machine/dos_memory.h"
 #include "machine/machine.h"
 #include "program/bounded_read.h"
 #include "program/line_fetch.h"
@@ -357,9 +358,9 @@ struct Statement {
 
 class Checker {
  public:
-  explicit Checker(Machine& m) : m_(m) { block_ = m_.dos_alloc_block(0x1000); }
+  explicit Checker(Machine& m) : m_(m) { block_ = m_.dos_memory().alloc_block(0x1000); }
   ~Checker() {
-    if (block_ != 0) m_.dos_free_block(block_);
+    if (block_ != 0) m_.dos_memory().free_block(block_);
   }
 
   std::vector<CheckFinding> run(const std::vector<std::string>& files, bool plain);
@@ -457,9 +458,9 @@ void Checker::split_lines(Program& p) {
   state.text_segment = block_;
   state.text_length = uint16_t(p.text.size());
   std::vector<LineEnds> ends(p.text.size() + 1);
-  const uint8_t* buffer = m_.ds() + ds::LINE_BUFFER;
+  const uint8_t* buffer = m_.dos_memory().ds() + ds::LINE_BUFFER;
   for (;;) {
-    fetch_line(m_, state, ends.data());
+    fetch_line(m_.memory(), state, LineTable{ends.data(), 1});
     if (state.end_of_program) break;
     Line line;
     line.offset = state.current_offset;
