@@ -16,11 +16,14 @@
 #include "app/options.h"
 #include "app/run_outputs.h"
 #include "host/headless_front_end.h"
+#include "host/key_recorder.h"
 #include "host/key_script.h"
 #include "host/lines_front_end.h"
 #include "host/stop_signals.h"
 #include "host/terminal_front_end.h"
 #include "host/window_front_end.h"
+#include "interp/statement_trace.h"
+#include "interp/static_check.h"
 #include "machine/dos_command_interpreter.h"
 #include "machine/dos_files.h"
 #include "machine/machine.h"
@@ -64,12 +67,17 @@ FrontEndChoice choose_front_end(FrontEndChoice asked) {
 struct StatementPoll {
   static constexpr unsigned EVERY = 64;
   FrontEnd* front_end = nullptr;
+  KeyRecorder* recorder = nullptr;  // when the keys are recorded: the front end's recorder
   unsigned count = 0;
 
   static void hook(void* context, Machine& m) {
     auto* self = static_cast<StatementPoll*>(context);
     if (++self->count % EVERY != 0) return;
-    self->front_end->poll(m);
+    if (self->recorder) {
+      self->recorder->poll_between_statements(m);
+    } else {
+      self->front_end->poll(m);
+    }
     if (self->front_end->stop_requested()) m.dos_exit();
   }
 };
@@ -96,6 +104,61 @@ std::optional<std::vector<ScriptKey>> key_script(const Options& o, std::string& 
   return parse_key_script(text, error);
 }
 
+// A file of the run's own (the trace, the recorded keys), created before the run so that
+// a name that cannot be written is found at once.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() { close(); }
+
+  // Nothing to do without a name; false (reported) when the file cannot be created.
+  bool open(const std::optional<std::string>& path, const char* what) {
+    if (!path) return true;
+    file_ = std::fopen(path->c_str(), "w");
+    if (!file_) {
+      std::fprintf(stderr, "qz: cannot write the %s file '%s': %s\n", what, path->c_str(),
+                   std::strerror(errno));
+      return false;
+    }
+    path_ = *path;
+    what_ = what;
+    return true;
+  }
+  explicit operator bool() const { return file_ != nullptr; }
+  std::FILE* get() const { return file_; }
+  // False (reported) when what was written did not all reach the file.
+  bool close() {
+    if (!file_) return true;
+    const bool ok = std::ferror(file_) == 0 && std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!ok)
+      std::fprintf(stderr, "qz: the %s file '%s' could not be written\n", what_, path_.c_str());
+    return ok;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  const char* what_ = "";
+};
+
+// qz --check FILE ...: the findings on standard output; status 1 when there are any.
+int check_command(const Options& o) {
+  Machine machine(ClockMode::Virtual);
+  for (const auto& [letter, dir] : o.drives) machine.names().map_drive(letter, dir);
+  const std::vector<CheckFinding> findings = check_programs(machine, o.args, o.plain);
+  for (const CheckFinding& f : findings) {
+    if (f.line == 0) {
+      std::printf("%s: %s\n", f.file.c_str(), f.message.c_str());
+    } else {
+      std::printf("%s:%u: %s\n", f.file.c_str(), unsigned(f.line), f.message.c_str());
+    }
+  }
+  return findings.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int qz_main(int argc, char** argv) {
@@ -113,6 +176,7 @@ int qz_main(int argc, char** argv) {
       break;
   }
   const Options& o = command.options;
+  if (o.check) return check_command(o);
 
   std::string error;
   auto keys = key_script(o, error);
@@ -130,6 +194,8 @@ int qz_main(int argc, char** argv) {
                  reason.c_str());
     return 2;
   }
+  OutputFile trace_file, keys_file;
+  if (!trace_file.open(o.trace, "trace") || !keys_file.open(o.record_keys, "key")) return 2;
 
   install_stop_signals();
   FrontEndChoice front_end = choose_front_end(o.front_end);
@@ -144,9 +210,12 @@ int qz_main(int argc, char** argv) {
   if (front_end == FrontEndChoice::Window && !window) front_end = FrontEndChoice::Headless;
   // Line mode keeps real time for a person at a terminal (pauses and tones take their time)
   // and runs repeatably, on the virtual clock, for answers from a pipe or a file.
+  // A recorded run keeps the virtual clock in the terminal and the window too, so that its
+  // replay, headless, sees the keys at the same times.
   const bool virtual_by_default =
       front_end == FrontEndChoice::Headless ||
-      (front_end == FrontEndChoice::Lines && !lines_input_is_terminal());
+      (front_end == FrontEndChoice::Lines && !lines_input_is_terminal()) ||
+      (o.record_keys && (front_end == FrontEndChoice::Tty || front_end == FrontEndChoice::Window));
   const ClockMode clock =
       o.clock.value_or(virtual_by_default ? ClockMode::Virtual : ClockMode::Real);
   auto machine = std::make_unique<Machine>(clock);
@@ -174,13 +243,26 @@ int qz_main(int argc, char** argv) {
     host = std::make_unique<HeadlessFrontEnd>(*machine,
                                               HeadlessOptions{std::move(*keys), stop_request()});
   }
+  KeyRecorder* recorder = nullptr;
+  if (keys_file) {
+    auto recording = std::make_unique<KeyRecorder>(*machine, std::move(host), keys_file.get());
+    recorder = recording.get();
+    host = std::move(recording);
+  }
   machine->set_front_end(host.get());
 
   StartOptions start;
   start.plain = o.plain;
+  std::optional<TraceWriter> trace;
+  if (trace_file) {
+    trace.emplace(trace_file.get());
+    start.run.trace = &*trace;
+    // Every line through the general path, where the trace sees it.
+    start.decoded_lines = false;
+  }
   start.run.stop_flag = stop_request();
   start.run.screen_chars = &outputs;
-  StatementPoll statement_poll{host.get()};
+  StatementPoll statement_poll{host.get(), recorder};
   if (front_end == FrontEndChoice::Window) {
     start.run.statement_hook = StatementPoll::hook;
     start.run.statement_hook_context = &statement_poll;
@@ -194,6 +276,16 @@ int qz_main(int argc, char** argv) {
   host->close(*machine);
   machine->set_front_end(nullptr);
   outputs.finish(*machine);
+  if (trace) trace->finish();
+  // A file that could not be written is reported; the run still counts as run.
+  trace_file.close();
+  keys_file.close();
+  if (recorder && recorder->left_out() != 0) {
+    std::fprintf(stderr,
+                 "qz: %u key(s) typed have no name in a key script (Alt, or Ctrl with a key "
+                 "other than a letter) and were left out of '%s'\n",
+                 recorder->left_out(), o.record_keys->c_str());
+  }
   if (!result.started()) {
     // The lesson's own message is on standard output; this says what was tried.
     std::fflush(stdout);

@@ -6,6 +6,7 @@ namespace qz {
 
 const char* const USAGE =
     "usage: qz [OPTION ...] NAME [ARG ...]\n"
+    "       qz [--plain] [--drive X=DIR] --check FILE ...\n"
     "Runs the lesson NAME.QZX (found along QZPATH) with the DOS command line NAME ARG ...\n"
     "A NAME that is an existing file ending in .QZX runs that file; one ending in .txt or\n"
     ".qzl runs it as plain text (as --plain does).\n"
@@ -26,6 +27,10 @@ const char* const USAGE =
     "  --wav FILE            also render the speaker to a WAV file\n"
     "  --drive X=DIR         DOS drive X: names DIR; letters not named follow C:\n"
     "  --shell               V: commands that are not DOS's own run through /bin/sh -c\n"
+    "  --record-keys FILE    write the keys typed as a key script that --keys-file replays\n"
+    "  --trace FILE          write every statement line run, as MODULE:LINE: text\n"
+    "  --check FILE ...      read programs without running them and list what would fail,\n"
+    "                        as FILE:LINE: message (status 1 when something was found)\n"
     "  --help, --version     this text, or the version\n"
     "\n"
     "Exit status: 0 after a run that started, however it ended; 1 when the lesson could not\n"
@@ -46,9 +51,9 @@ ParsedCommand error(std::string message) {
 }
 
 bool takes_value(const std::string& name) {
-  static const char* const WITH_VALUE[] = {"--keys",    "--keys-file",  "--screen-dump",
-                                           "--png",     "--transcript", "--clock",
-                                           "--printer", "--wav",        "--drive"};
+  static const char* const WITH_VALUE[] = {
+      "--keys",    "--keys-file", "--screen-dump", "--png",         "--transcript", "--clock",
+      "--printer", "--wav",       "--drive",       "--record-keys", "--trace"};
   for (const char* n : WITH_VALUE) {
     if (name == n) return true;
   }
@@ -102,6 +107,12 @@ ParsedCommand parse_command_line(const std::vector<std::string>& args) {
       o.plain = true;
     } else if (name == "--shell") {
       o.shell = true;
+    } else if (name == "--check") {
+      o.check = true;
+    } else if (name == "--record-keys") {
+      o.record_keys = value;
+    } else if (name == "--trace") {
+      o.trace = value;
     } else if (name == "--keys") {
       o.keys_text = value;
     } else if (name == "--keys-file") {
@@ -135,6 +146,7 @@ ParsedCommand parse_command_line(const std::vector<std::string>& args) {
     }
   }
   for (; i < args.size(); ++i) o.args.push_back(args[i]);
+  if (o.check && o.args.empty()) return error("--check needs at least one program FILE");
   return p;
 }
 

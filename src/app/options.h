@@ -22,7 +22,10 @@ struct Options {
   std::vector<std::pair<char, std::string>> drives;
   bool plain = false;
   bool shell = false;
-  std::vector<std::string> args;  // NAME and the DOS command line after it
+  std::optional<std::string> record_keys;  // where the keys typed are written as a key script
+  std::optional<std::string> trace;        // where every statement line run is written
+  bool check = false;                      // args are program files to check, not a run
+  std::vector<std::string> args;  // NAME and the DOS command line after it (--check: the files)
 };
 
 // What the command line asks for.

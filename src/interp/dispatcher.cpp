@@ -147,6 +147,10 @@ Handler handler_for(uint8_t letter) {
   return HANDLERS[letter - 'a'];
 }
 
+bool is_modifier(uint8_t c) {
+  return MODIFIERS[c] != Mod::End;
+}
+
 void run_line(Interpreter& in) {
   for (;;) {
     skip_blanks(in);
@@ -192,6 +196,7 @@ void run_line(Interpreter& in) {
     }
     ++in.cursor;
     if (letter != 't') skip_blanks(in);
+    if (in.run.trace) in.run.trace->statement(in, letter);
 
     Handler handler = handler_for(letter);
     if (!handler) {

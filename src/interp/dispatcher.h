@@ -13,6 +13,9 @@ using Handler = void (*)(Interpreter&);
 // The handler of an instruction letter (lower case), or nullptr for a letter that is no
 // instruction ("op code error").
 Handler handler_for(uint8_t letter);
+// Whether a character after the instruction letter is a modifier (a letter of the
+// modifier table in either case, or a digit).
+bool is_modifier(uint8_t c);
 
 // Runs lines until the run ends (the end of a run unwinds out of it).
 void dispatch_loop(Interpreter& in);

@@ -36,6 +36,7 @@ void link_statement(Interpreter& in) {
   in.lines.forget_text(in.main_segment);
   in.text_segment = in.main_segment;
   in.text_length = uint16_t(length);
+  if (in.run.trace) in.run.trace->program_loaded(in, name);
 
   clear_labels(in);
   in.high_water = in.next_offset = 0;

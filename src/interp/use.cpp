@@ -203,6 +203,7 @@ void load_module(Interpreter& in) {
   in.text_segment = block;
   in.text_length = uint16_t(length);
   in.next_offset = 0;
+  if (in.run.trace) in.run.trace->program_loaded(in, name);
 
   // The caller's section and high-water mark as they are now, after the search.
   if (f.use_depth > 0) {

@@ -4,10 +4,12 @@
 
 #include <csignal>
 #include <cstdint>
+#include <string_view>
 
 namespace qz {
 
 class Machine;
+struct Interpreter;
 
 // Where every character that reaches the screen through the character output is also sent
 // (the transcript of a run).
@@ -15,6 +17,18 @@ class ScreenCharSink {
  public:
   virtual ~ScreenCharSink() = default;
   virtual void screen_char(uint8_t c) = 0;
+};
+
+// Follows the statements a run carries out (--trace).
+class StatementTrace {
+ public:
+  virtual ~StatementTrace() = default;
+  // A program file has just become the current program text (the main program, a module,
+  // a link), under the name it was loaded by; its text is still as the file holds it.
+  virtual void program_loaded(const Interpreter& in, std::string_view name) = 0;
+  // The statement of the line in the LineBuffer runs now: its letter (lower case, "t" for
+  // a continuation line), modifiers, condition and colon have been read.
+  virtual void statement(const Interpreter& in, uint8_t letter) = 0;
 };
 
 // What the run is allowed, set by whoever starts it.
@@ -28,6 +42,9 @@ struct RunControl {
   // write into emulated memory between statements, as a program's pokes would).
   void (*statement_hook)(void* context, Machine& m) = nullptr;
   void* statement_hook_context = nullptr;
+  // Told of every statement run and every program file loaded; nullptr (the usual case)
+  // costs one test per statement.
+  StatementTrace* trace = nullptr;
 };
 
 }  // namespace qz

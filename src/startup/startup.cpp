@@ -219,6 +219,7 @@ void start_and_run(Machine& m, const std::vector<std::string>& args, const Start
   }
   in.text_segment = in.main_segment;
   in.text_length = uint16_t(length);
+  if (in.run.trace) in.run.trace->program_loaded(in, memory_form ? "(memory)" : file);
 
   init_interpreter(in);
   std::string arguments;

@@ -2,7 +2,8 @@
 # The window front end on a virtual X display (Xvfb): a picture drawn into video memory shows
 # in the window in its colours and at the 4:3 size, F12 saves it as a PNG file, typed keys
 # reach the lesson, and the run ends with its outputs written, also when the window is
-# closed or a stop signal comes while the lesson waits.
+# closed or a stop signal comes while the lesson waits; and the keys typed in it are
+# recorded as a key script that replays headless to the same screen.
 # Usage: bash tests/shell/window.sh <path-to-qz> [<path-to-qzpack>]
 # Exits 0 on success, 1 on failure, 77 when it cannot run.
 
@@ -270,7 +271,33 @@ kill -TERM "$QZ_PID"
 finish_qz signal
 grep -qF "waiting" signal.screen || fail "a stop signal: no screen dump"
 
-# 4. The X server going away is a closed window: the run ends with every output written and
+# 4. Keys typed in the window and recorded (--record-keys) replay headless to the same
+# screen: the answers at A:, a key that ends a pause and one that stops a loop polling the
+# built-in key, the last two with the clock ticks they came at.
+printf '%s\n' 'T:Your name?' 'A:' 'T:Hello #%b' 'W:200' 'T:Pause over' 'C:n=0' \
+  '*count C:n=n+1' 'J(key(0)=0):count' 'T:Counted #n' 'A:' 'T:You typed #%b' >record.txt
+start_qz record record.txt --record-keys record.keys
+sleep 0.3
+xdotool type --delay 20 "Ada"
+xdotool key --clearmodifiers Return
+sleep 0.5
+xdotool type "x"
+sleep 0.5
+xdotool type "z"
+sleep 0.3
+xdotool type --delay 20 "dog"
+xdotool key --clearmodifiers Return
+finish_qz record
+[[ "$(cat record.keys)" == $'Ada\n{wait '[0-9]*'}x{wait '[0-9]*'}zdog' ]] ||
+  fail "the keys typed in the window are recorded as: $(cat -A record.keys)"
+grep -q "^Counted [0-9]" record.screen || fail "the recorded run did not count: $(cat record.screen)"
+"$QZ" --headless --plain --keys-file record.keys --screen-dump replay.screen record.txt \
+  >replay.out 2>replay.err || fail "the replay of the window's keys failed"
+[ -s replay.err ] && fail "the replay did not use its keys as recorded: $(cat replay.err)"
+diff -u record.screen replay.screen >record.diff ||
+  fail "the replay of the window's keys ends on another screen: $(cat record.diff)"
+
+# 5. The X server going away is a closed window: the run ends with every output written and
 # status 0, whether the lesson waits for a key or runs without waiting.
 printf 'Ts:m19\nT:busy\n*a C:x=x+1\nJ:a\n' >busy.txt
 for case in lesson busy; do

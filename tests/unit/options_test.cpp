@@ -78,6 +78,20 @@ TEST(OptionsTest, RunsParseIntoOptions) {
          EXPECT_TRUE(o.shell);
          EXPECT_EQ(o.printer, "p.txt");
        }},
+      {"a run recorded and traced",
+       {"--record-keys", "k.txt", "--trace=t.txt", "x"},
+       [](const Options& o) {
+         EXPECT_EQ(o.record_keys, "k.txt");
+         EXPECT_EQ(o.trace, "t.txt");
+         EXPECT_FALSE(o.check);
+       }},
+      {"--check takes the files after the options",
+       {"--plain", "--check", "a.txt", "B.QZX"},
+       [](const Options& o) {
+         EXPECT_TRUE(o.check);
+         EXPECT_TRUE(o.plain);
+         EXPECT_EQ(o.args, (Args{"a.txt", "B.QZX"}));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +117,9 @@ TEST(OptionsTest, HelpVersionAndErrors) {
       {{"--clock", "fast", "x"}, ParsedCommand::Error, "--clock takes real or virtual, not 'fast'"},
       {{"--drive", "cd", "x"}, ParsedCommand::Error, "--drive takes X=DIR, not 'cd'"},
       {{"--drive", "1=/tmp", "x"}, ParsedCommand::Error, "--drive takes X=DIR, not '1=/tmp'"},
+      {{"--check"}, ParsedCommand::Error, "--check needs at least one program FILE"},
+      {{"--trace"}, ParsedCommand::Error, "option --trace needs a value"},
+      {{"--check=a.txt"}, ParsedCommand::Error, "option --check takes no value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
