@@ -46,8 +46,8 @@ class DosDirectories {
   // `to` is a whole name; both must lie on one drive.
   DosError rename(std::string_view from, std::string_view to);
   // The entries of a directory that match the wildcard pattern in the last component of
-  // `pattern` (sorted without regard to case; the host's hidden dot files are left out);
-  // nullopt when the directory does not exist.
+  // `pattern` (sorted without regard to case; the host's hidden dot files and the names that
+  // are no DOS names are left out); nullopt when the directory does not exist.
   std::optional<std::vector<DosDirEntry>> find(std::string_view pattern);
   // Size and time of an existing file or directory.
   std::optional<DosDirEntry> file_info(std::string_view name);

@@ -362,7 +362,7 @@ void dos_service(Machine& m, X86Registers& r, X86ServiceState& state) {
       break;
     }
     case 0x30:
-      r.ax = 0x1E03;  // version 3.30
+      r.ax = uint16_t(DOS_VERSION_MINOR << 8 | DOS_VERSION_MAJOR);
       r.bx = 0;
       r.cx = 0;
       break;
