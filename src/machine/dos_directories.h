@@ -8,20 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/dos_errors.h"
+
 namespace qz {
 
 class DosNames;
 class Machine;
-
-// DOS's error codes for the file services that report one.
-enum class DosError : uint8_t {
-  None = 0,
-  FileNotFound = 2,
-  PathNotFound = 3,
-  AccessDenied = 5,
-  CurrentDirectory = 16,
-  NotSameDevice = 17,
-};
 
 // One directory entry as the find services give it.
 struct DosDirEntry {
