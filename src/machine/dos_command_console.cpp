@@ -37,7 +37,10 @@ void echo_command(Machine&, const DosCommand& c, CommandOutput& out) {
 
 void version_command(Machine&, const DosCommand&, CommandOutput& out) {
   out.line();
-  out.line("qz DOS Version 5.00");
+  char text[32];
+  std::snprintf(text, sizeof text, "qz DOS Version %u.%02u", unsigned(DOS_VERSION_MAJOR),
+                unsigned(DOS_VERSION_MINOR));
+  out.line(text);
   out.line();
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 #include "machine/bios_keyboard.h"
 #include "machine/dos_commands.h"
@@ -81,6 +82,14 @@ CopyResult copy_file(Machine& m, const std::string& from, const std::string& to,
   return result;
 }
 
+// A command given more names than it takes answers so and does nothing.
+bool too_many_parameters(const std::vector<std::string>& names, std::size_t takes,
+                         CommandOutput& out) {
+  if (names.size() <= takes) return false;
+  out.line("Too many parameters - " + upper(names[takes]));
+  return true;
+}
+
 bool is_all_files(std::string_view pattern) {
   return pattern == "*" || pattern == "*.*" || pattern == "????????.???";
 }
@@ -93,6 +102,7 @@ void type_command(Machine& m, const DosCommand& c, CommandOutput& out) {
     out.line(PARAMETER_MISSING);
     return;
   }
+  if (too_many_parameters(names, 1, out)) return;
   if (dos_has_wildcards(names[0])) {
     out.line("Invalid filename or file not found");
     return;
@@ -120,29 +130,133 @@ void type_command(Machine& m, const DosCommand& c, CommandOutput& out) {
   m.dos_files().close(handle);
 }
 
+namespace {
+
+// COPY's parameters: the sources, joined by "+" (with or without blanks around it), and
+// the target after them (empty when none is given).
+struct CopyParameters {
+  std::vector<std::string> sources;
+  std::string target;
+  std::string extra;  // a parameter beyond the target
+};
+
+CopyParameters copy_parameters(const std::vector<std::string>& words) {
+  std::vector<std::string> tokens;
+  for (const std::string& w : words) {
+    std::size_t start = 0;
+    for (std::size_t plus = w.find('+'); plus != std::string::npos; plus = w.find('+', start)) {
+      if (plus > start) tokens.push_back(w.substr(start, plus - start));
+      tokens.emplace_back("+");
+      start = plus + 1;
+    }
+    if (start < w.size()) tokens.push_back(w.substr(start));
+  }
+  CopyParameters p;
+  std::size_t i = 0;
+  bool want_source = true;  // at the start and after each "+"
+  for (; i < tokens.size(); ++i) {
+    if (tokens[i] == "+") {
+      want_source = true;
+      continue;
+    }
+    if (!want_source) break;
+    p.sources.push_back(tokens[i]);
+    want_source = false;
+  }
+  if (i < tokens.size()) p.target = tokens[i++];
+  while (i < tokens.size() && tokens[i] == "+") ++i;
+  if (i < tokens.size()) p.extra = tokens[i];
+  return p;
+}
+
+// The files a source stands for: a device as it is, a directory's files, a pattern's matches.
+std::vector<std::string> source_files(Machine& m, std::string source) {
+  if (DosNames::device_of(source) != DosDevice::None) return {source};
+  if (names_directory(m, source)) source = inside(source, "*.*");
+  return matching_files(m, source);
+}
+
+// A name for a file to be written in the directory of `beside`, which does not exist yet.
+std::string scratch_name(Machine& m, const std::string& beside) {
+  const std::string directory = dos_directory_part(beside);
+  for (int n = 0;; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "COPY%04d.$$$", n);
+    if (!m.dos_files().exists(directory + name) || n == 9999) return directory + name;
+  }
+}
+
+// Several files joined into one. The target's own data is kept when it is one of the
+// sources: the joined file is written beside it and takes its place at the end.
+void join_files(Machine& m, const std::vector<std::string>& files, std::string target,
+                CommandOutput& out) {
+  if (target.empty()) target = files.front();  // COPY A+B joins B onto A
+  if (names_directory(m, target)) target = inside(target, dos_last_component(files.front()));
+  bool target_is_source = false;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!m.dos_directories().same_file(files[i], target)) continue;
+    target_is_source = true;
+    // Where DOS wrote over the target before it read it, the data is still there: it is
+    // said, as DOS said it.
+    if (i > 0) out.line("Content of destination lost before copy");
+  }
+  const std::string written = target_is_source ? scratch_name(m, target) : target;
+  CopyResult r = CopyResult::Done;
+  bool first = true;
+  for (const std::string& from : files) {
+    m.stop_point();
+    out.line(upper(from));
+    const CopyResult one = copy_file(m, from, written, !first);
+    if (one == CopyResult::NoSource) continue;  // gone since it was listed
+    r = one;
+    if (r != CopyResult::Done) break;
+    first = false;
+  }
+  if (r == CopyResult::Done && target_is_source) {
+    DosDirectories& dirs = m.dos_directories();
+    if (dirs.delete_file(target) != DosError::None ||
+        dirs.rename(written, target) != DosError::None)
+      r = CopyResult::NoTarget;
+  }
+  if (r != CopyResult::Done && target_is_source) m.dos_directories().delete_file(written);
+  if (r == CopyResult::NoTarget) out.line("File creation error");
+  if (r == CopyResult::DiskFull) out.line("Insufficient disk space");
+  out.line(right_aligned(r == CopyResult::Done && !first ? 1 : 0, 9) + " file(s) copied");
+}
+
+}  // namespace
+
 void copy_command(Machine& m, const DosCommand& c, CommandOutput& out) {
-  const auto names = parameters(c);
-  if (names.empty()) {
+  const CopyParameters p = copy_parameters(parameters(c));
+  if (p.sources.empty()) {
     out.line(PARAMETER_MISSING);
     return;
   }
-  if (names.size() > 2) {
-    out.line("Too many parameters - " + upper(names[2]));
+  if (!p.extra.empty()) {
+    out.line("Too many parameters - " + upper(p.extra));
     return;
   }
-  std::string source = names[0];
-  if (names_directory(m, source)) source = inside(source, "*.*");
-  const std::string target = names.size() > 1 ? names[1] : std::string();
+  const std::string& target = p.target;
   const bool into_directory = names_directory(m, target);
-  const bool many = dos_has_wildcards(source);
+  std::vector<std::string> files;
+  for (const std::string& source : p.sources) {
+    const auto found = source_files(m, source);
+    files.insert(files.end(), found.begin(), found.end());
+  }
+  if (files.empty()) {
+    out.line(FILE_NOT_FOUND);
+    out.line(right_aligned(0, 9) + " file(s) copied");
+    return;
+  }
+  // Sources joined with "+", and a pattern copied to one file, are joined into one.
+  const bool many = p.sources.size() > 1 || dos_has_wildcards(p.sources.front()) ||
+                    names_directory(m, p.sources.front());
+  if (p.sources.size() > 1 || (many && !into_directory && !dos_has_wildcards(target))) {
+    join_files(m, files, target, out);
+    return;
+  }
 
-  // A device is copied from as it is (COPY CON NAME takes typed lines).
-  const auto files = DosNames::device_of(source) != DosDevice::None
-                         ? std::vector<std::string>{source}
-                         : matching_files(m, source);
-  if (files.empty()) out.line(FILE_NOT_FOUND);
-  int copied = 0;       // files made
-  bool joined = false;  // several files into one: the later ones are appended
+  int copied = 0;
   for (const std::string& from : files) {
     m.stop_point();
     const std::string_view name = dos_last_component(from);
@@ -159,8 +273,7 @@ void copy_command(Machine& m, const DosCommand& c, CommandOutput& out) {
       out.line("File cannot be copied onto itself");
       continue;
     }
-    const bool append = joined && !into_directory && !dos_has_wildcards(target);
-    const CopyResult r = copy_file(m, from, to, append);
+    const CopyResult r = copy_file(m, from, to, false);
     if (r == CopyResult::NoTarget) {
       out.line("File creation error");
       break;
@@ -169,10 +282,7 @@ void copy_command(Machine& m, const DosCommand& c, CommandOutput& out) {
       out.line("Insufficient disk space");
       break;
     }
-    if (r == CopyResult::Done) {
-      if (!append) ++copied;  // files joined into one count once
-      joined = true;
-    }
+    if (r == CopyResult::Done) ++copied;
   }
   out.line(right_aligned(copied, 9) + " file(s) copied");
 }
@@ -183,6 +293,7 @@ void delete_command(Machine& m, const DosCommand& c, CommandOutput& out) {
     out.line(PARAMETER_MISSING);
     return;
   }
+  if (too_many_parameters(names, 1, out)) return;
   std::string pattern = names[0];
   if (names_directory(m, pattern)) pattern = inside(pattern, "*.*");
   if (is_all_files(dos_last_component(pattern))) {
@@ -211,6 +322,7 @@ void rename_command(Machine& m, const DosCommand& c, CommandOutput& out) {
     out.line(PARAMETER_MISSING);
     return;
   }
+  if (too_many_parameters(names, 2, out)) return;
   const std::string& to = names[1];
   if (to.find_first_of("\\/:") != std::string::npos) {
     out.line("Invalid parameter");

@@ -78,6 +78,21 @@ namespace {
 
 void rem_command(Machine&, const DosCommand&, CommandOutput&) {}
 
+// The file a command's output is redirected to, created (">") or opened at its end (">>",
+// created when missing): its handle, or -1 after DOS's message.
+int open_output(Machine& m, const DosCommand& c) {
+  DosFiles& files = m.dos_files();
+  int handle = -1;
+  if (c.append && files.exists(c.output)) {
+    handle = files.open(c.output, 1);
+    if (handle >= 0) files.seek(handle, 0, 2);
+  } else {
+    handle = files.create(c.output);
+  }
+  if (handle < 0) CommandOutput(m, -1).line("File creation error");
+  return handle;
+}
+
 }  // namespace
 
 CommandHandler find_builtin_command(std::string_view name) {
@@ -118,7 +133,14 @@ void DosCommandInterpreter::run(std::string_view line) {
   const DosCommand c = parse_dos_command(line);
   const CommandHandler handler = find_builtin_command(c.name);
   if (handler == nullptr || c.piped) {
-    if (c.name.empty() && !c.piped) return;  // a blank line
+    if (c.name.empty() && !c.piped) {
+      // A blank line; with a redirection alone (">x") the file is made, and left empty.
+      if (!c.output.empty()) {
+        const int handle = open_output(m_, c);
+        if (handle >= 0) m_.dos_files().close(handle);
+      }
+      return;
+    }
     if (host_shell_) {
       run_host_shell(line);
     } else {
@@ -126,23 +148,14 @@ void DosCommandInterpreter::run(std::string_view line) {
     }
     return;
   }
-  DosFiles& files = m_.dos_files();
   int handle = -1;
   if (!c.output.empty()) {
-    if (c.append && files.exists(c.output)) {
-      handle = files.open(c.output, 1);
-      if (handle >= 0) files.seek(handle, 0, 2);
-    } else {
-      handle = files.create(c.output);
-    }
-    if (handle < 0) {
-      CommandOutput(m_, -1).line("File creation error");
-      return;
-    }
+    handle = open_output(m_, c);
+    if (handle < 0) return;
   }
   CommandOutput out(m_, handle);
   handler(m_, c, out);
-  if (handle >= 0) files.close(handle);
+  if (handle >= 0) m_.dos_files().close(handle);
   if (out.failed()) CommandOutput(m_, -1).line("Insufficient disk space");
 }
 

@@ -137,7 +137,8 @@ std::optional<std::vector<DosDirEntry>> DosDirectories::find(std::string_view pa
   while (dirent* e = ::readdir(d.get())) {
     m_.stop_point();  // a directory may be as large as its disk allows
     const std::string_view name = e->d_name;
-    if (name.empty() || name[0] == '.') continue;  // ".", ".." and the host's hidden files
+    // ".", "..", the host's hidden files and every name that is no DOS name are not seen.
+    if (name.empty() || name[0] == '.') continue;
     if (!dos_wildcard_match(wanted, name)) continue;
     // A link is looked at where it leads: left out when that is outside the drive, nowhere
     // (a dangling link), or not a file or directory, as every such entry is.

@@ -8,20 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/dos_errors.h"
+
 namespace qz {
 
 class DosNames;
 class Machine;
-
-// DOS's error codes for the file services that report one.
-enum class DosError : uint8_t {
-  None = 0,
-  FileNotFound = 2,
-  PathNotFound = 3,
-  AccessDenied = 5,
-  CurrentDirectory = 16,
-  NotSameDevice = 17,
-};
 
 // One directory entry as the find services give it.
 struct DosDirEntry {
@@ -46,8 +38,8 @@ class DosDirectories {
   // `to` is a whole name; both must lie on one drive.
   DosError rename(std::string_view from, std::string_view to);
   // The entries of a directory that match the wildcard pattern in the last component of
-  // `pattern` (sorted without regard to case; the host's hidden dot files are left out);
-  // nullopt when the directory does not exist.
+  // `pattern` (sorted without regard to case; the host's hidden dot files and the names that
+  // are no DOS names are left out); nullopt when the directory does not exist.
   std::optional<std::vector<DosDirEntry>> find(std::string_view pattern);
   // Size and time of an existing file or directory.
   std::optional<DosDirEntry> file_info(std::string_view name);

@@ -21,10 +21,35 @@ long retry_io(auto op) {
   }
 }
 
-// DOS keeps handles 0-4 for its standard devices; the handles it gives out start at 5.
-constexpr int FIRST_HANDLE = 5;
+// What a host call's failure is to DOS: a missing file is a missing path when the
+// directory that should hold it is missing too.
+DosError error_of(int error, const HostPath& file) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case EXDEV: {
+      std::string last;
+      return host_open_parent(file, last) ? DosError::FileNotFound : DosError::PathNotFound;
+    }
+    case EMFILE:
+    case ENFILE:
+      return DosError::TooManyOpenFiles;
+    default:
+      return DosError::AccessDenied;
+  }
+}
 
 }  // namespace
+
+DosFiles::DosFiles(Machine& m, DosNames& names) : m_(m), names_(names) {
+  // The standard handles, open from the start.
+  files_[0].device = DosDevice::Console;
+  files_[1].device = DosDevice::Console;
+  files_[2].device = DosDevice::Console;
+  files_[3].device = DosDevice::Serial;
+  files_[4].device = DosDevice::Printer;
+}
 
 int DosFiles::free_handle_slot() const {
   for (int h = 0; h < MAX_HANDLES; ++h) {
@@ -34,16 +59,26 @@ int DosFiles::free_handle_slot() const {
 }
 
 int DosFiles::open_handle(const HostPath& file, int flags) {
-  if (file.path.empty()) return -1;
+  if (file.path.empty() && file.device == DosDevice::None) {
+    last_error_ = file.refused ? error_of(ENOENT, file) : DosError::FileNotFound;
+    return -1;
+  }
   const int slot = free_handle_slot();
-  if (slot < 0) return -1;
+  if (slot < 0) {
+    last_error_ = DosError::TooManyOpenFiles;
+    return -1;
+  }
   int fd = -1;  // a device needs no host file
   if (file.device == DosDevice::None) {
     fd = host_open_file(file, flags);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+      last_error_ = error_of(errno, file);
+      return -1;
+    }
   }
   files_[slot] = {fd, file.device};
-  return slot + FIRST_HANDLE;
+  last_error_ = DosError::None;
+  return slot;
 }
 
 int DosFiles::open(const HostPath& file, int access) {
@@ -60,15 +95,17 @@ int DosFiles::open_append(const HostPath& file) {
 }
 
 DosDevice DosFiles::device(int handle) const {
-  const int h = handle - FIRST_HANDLE;
-  if (h < 0 || h >= MAX_HANDLES) return DosDevice::None;
-  return files_[h].device;
+  if (handle < 0 || handle >= MAX_HANDLES) return DosDevice::None;
+  return files_[handle].device;
+}
+
+bool DosFiles::is_open(int handle) const {
+  return handle >= 0 && handle < MAX_HANDLES && files_[handle].used();
 }
 
 DosFiles::OpenFile* DosFiles::open_file(int handle) {
-  const int h = handle - FIRST_HANDLE;
-  if (h < 0 || h >= MAX_HANDLES || !files_[h].used()) return nullptr;
-  return &files_[h];
+  if (!is_open(handle)) return nullptr;
+  return &files_[handle];
 }
 
 long DosFiles::read(int handle, uint8_t* buffer, std::size_t count) {
@@ -138,10 +175,22 @@ void DosFiles::take_back(int handle, std::size_t count) {
 
 bool DosFiles::close(int handle) {
   auto* f = open_file(handle);
-  if (!f) return false;
+  if (!f) {
+    last_error_ = DosError::InvalidHandle;
+    return false;
+  }
   const int fd = f->fd;
   *f = {};
+  last_error_ = DosError::None;
   return fd < 0 || ::close(fd) == 0;
+}
+
+bool DosFiles::truncate(int handle) {
+  const OpenFile* f = open_file(handle);
+  if (!f) return false;
+  if (f->fd < 0) return true;  // a device has no length
+  const off_t at = ::lseek(f->fd, 0, SEEK_CUR);
+  return at >= 0 && ::ftruncate(f->fd, at) == 0;
 }
 
 bool DosFiles::exists(const HostPath& file) {

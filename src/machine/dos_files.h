@@ -1,7 +1,10 @@
 // DOS's file services over host files, and DOS's character devices: CON (the keyboard and
 // the screen), NUL, the printer (PRN, LPT1: output collected a line at a time and appended
 // to the printer file) and the serial port (AUX, COM1: nothing attached). Handles are small
-// numbers; -1 on failure.
+// numbers; -1 on failure. One table of 20 handles serves the interpreter and the machine
+// code it runs alike; handles 0-4 are open from the start as DOS opened them for a program
+// (0 standard input and 1 standard output, CON; 2 standard error, CON; 3 AUX; 4 PRN), so
+// the handles given out start at 5, and a standard handle closed is given out again.
 #pragma once
 
 #include <array>
@@ -10,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "machine/dos_errors.h"
 #include "machine/dos_names.h"
 
 namespace qz {
@@ -20,7 +24,7 @@ class DosFiles {
  public:
   // `m` is the machine the files belong to: its keyboard and screen (the CON device) and its
   // front end (where a printer that cannot be written is told).
-  DosFiles(Machine& m, DosNames& names) : m_(m), names_(names) {}
+  DosFiles(Machine& m, DosNames& names);
   ~DosFiles();
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
@@ -41,6 +45,11 @@ class DosFiles {
   long write(int handle, const uint8_t* buffer, std::size_t count);
   long seek(int handle, long offset, int whence);  // 0 start, 1 current, 2 end
   bool close(int handle);
+  // Cuts the file at the handle's position (a write of no bytes, 40h with CX = 0).
+  bool truncate(int handle);
+  // Why the last open, create or close failed, as DOS tells it (file or path not found,
+  // access denied, too many open files, invalid handle).
+  DosError last_error() const { return last_error_; }
   // Removes the last `count` bytes this handle appended, unless someone else has appended
   // after them since.
   void take_back(int handle, std::size_t count);
@@ -48,6 +57,7 @@ class DosFiles {
   bool exists(const HostPath& file);
   // The device an open handle stands for (None for a file or a closed handle).
   DosDevice device(int handle) const;
+  bool is_open(int handle) const;
 
   // Console output (02h): a character on the screen at the cursor through the BIOS
   // teletype, a tab as blanks to the next multiple of 8 columns.
@@ -86,6 +96,7 @@ class DosFiles {
   int printer_fd_ = -1;
   std::string printer_line_;     // printer output not sent yet
   bool printer_failed_ = false;  // said once that the printer file cannot be written
+  DosError last_error_ = DosError::None;
 };
 
 }  // namespace qz

@@ -2,8 +2,8 @@
 // that is not the built-in interpreter's answers as DOS does for an unknown command.
 #ifdef __EMSCRIPTEN__
 
-#include "machine/dos_commands.h"
 #include "machine/dos_command_interpreter.h"
+#include "machine/dos_commands.h"
 #include "machine/machine.h"
 
 namespace qz {

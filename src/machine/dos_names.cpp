@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "machine/dos_wildcards.h"
 #include "machine/host_files.h"
 
 namespace qz {
@@ -72,9 +73,12 @@ bool has_drive(std::string_view name) {
   return name.size() >= 2 && name[1] == ':' && drive_index(name[0]) >= 0;
 }
 
-// The name up to its first zero byte: nothing after it can be part of a DOS name.
+// The name up to its first zero byte (nothing after it can be part of a DOS name), without
+// the blanks at its end, which DOS's names never hold.
 std::string_view up_to_zero(std::string_view name) {
-  return name.substr(0, name.find('\0'));
+  name = name.substr(0, name.find('\0'));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
 }
 
 // Calls `each` with every non-empty component of a name, in order.
@@ -106,21 +110,35 @@ HostPath confined_path(const std::string& base, const std::vector<std::string>& 
 }
 
 // Walks a program's components below `base`: "." stays, ".." goes up but never above
-// `base`, and each other component is matched against the directory it lies in, which is
-// reached beneath `base` as the file itself will be.
-void walk_inside(const std::string& base, std::vector<std::string>& components,
+// `base`, and each other component, cut to 8.3, is matched against the directory it lies
+// in, which is reached beneath `base` as the file itself will be. False when a component is
+// no DOS name.
+bool walk_inside(const std::string& base, std::vector<std::string>& components,
                  std::string_view name) {
   const HostFd root(::open(base.empty() ? "." : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  bool valid = true;
   for_each_component(name, [&](std::string_view c) {
-    if (c == ".") return;
+    if (!valid || c == ".") return;
     if (c == "..") {
       if (!components.empty()) components.pop_back();
       return;
     }
+    const auto cut = dos_cut_name(c);
+    if (!cut) {
+      valid = false;
+      return;
+    }
     const HostFd dir(
         root ? open_beneath(root.get(), path_below("", components), O_PATH | O_DIRECTORY) : -1);
-    components.push_back(match_in(dir.get(), std::string(c)));
+    components.push_back(match_in(dir.get(), *cut));
   });
+  return valid;
+}
+
+HostPath refused_path() {
+  HostPath file;
+  file.refused = true;
+  return file;
 }
 
 }  // namespace
@@ -159,7 +177,7 @@ DosLocation DosNames::locate(std::string_view name) const {
     name.remove_prefix(2);
   }
   if (name.empty() || !is_separator(name[0])) where.components = current_[where.drive - 'A'];
-  walk_inside(drive_directory(where.drive), where.components, name);
+  where.refused = !walk_inside(drive_directory(where.drive), where.components, name);
   return where;
 }
 
@@ -168,6 +186,7 @@ std::string DosNames::host_path(const DosLocation& where) const {
 }
 
 HostPath DosNames::host_file(const DosLocation& where) const {
+  if (where.refused) return refused_path();
   return confined_path(drive_directory(where.drive), where.components);
 }
 
@@ -204,7 +223,7 @@ DosDevice DosNames::device_of(std::string_view name) {
 bool DosNames::change_directory(std::string_view name) {
   DosLocation where = locate(name);
   struct stat st {};
-  if (!host_stat(host_file(where), st) || !S_ISDIR(st.st_mode)) return false;
+  if (where.refused || !host_stat(host_file(where), st) || !S_ISDIR(st.st_mode)) return false;
   current_[where.drive - 'A'] = std::move(where.components);
   return true;
 }
@@ -223,7 +242,7 @@ HostPath DosNames::resolve_in(std::string_view user_directory, std::string_view 
   if (DosDevice d = device_of(name); d != DosDevice::None) return {std::string(name), d, {}, {}};
   const std::string base = resolve_user(user_directory.empty() ? "\\" : user_directory);
   std::vector<std::string> components;
-  walk_inside(base, components, name);
+  if (!walk_inside(base, components, name)) return refused_path();
   return confined_path(base, components);
 }
 

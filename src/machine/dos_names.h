@@ -2,6 +2,10 @@
 // prefix names a host directory, and each component that has no exact match is matched
 // without regard to case, so lessons copied from DOS disks run as they are.
 //
+// A program's name is a DOS name: each component is cut to 8.3 as DOS cut it, and a name
+// with a character DOS forbids is refused (machine/dos_wildcards.h); the host's files whose
+// names are no DOS names are not seen through the drives at all.
+//
 // Whose name it is matters. A name the program gives stays inside the drives: a rooted name
 // starts at its drive's directory, ".." at a drive's directory stays there (as at the root of
 // a DOS disk), and relative names start at the drive's current directory. ".." is taken
@@ -38,6 +42,9 @@ struct HostPath {
   // A program's name: the directory it stays beneath and its path below that ("." for the
   // directory itself). Empty for the user's names, which are `path` as the host reads it.
   std::string root, below;
+  // A program's name that DOS refuses (a forbidden character): it stands for nothing, and
+  // every host call on it fails as on a missing file.
+  bool refused = false;
   bool confined() const { return !root.empty(); }
 };
 
@@ -46,6 +53,7 @@ struct HostPath {
 struct DosLocation {
   char drive = 'C';
   std::vector<std::string> components;
+  bool refused = false;  // a component is no DOS name
 };
 
 class DosNames {

@@ -1,85 +1,124 @@
 #include "machine/dos_wildcards.h"
 
+#include <array>
 #include <cctype>
 
 namespace qz {
 namespace {
 
-struct Parts {
-  std::string_view base, ext;
-  bool has_dot = false;
-};
+constexpr std::size_t BASE_LENGTH = 8, EXTENSION_LENGTH = 3;
+constexpr std::size_t ENTRY_LENGTH = BASE_LENGTH + EXTENSION_LENGTH;
 
-// A name splits at its last "." into name and extension.
-Parts split(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return {name, {}, false};
-  return {name.substr(0, dot), name.substr(dot + 1), true};
+// Characters no DOS name holds (the wildcards aside, which a pattern may hold).
+bool forbidden(unsigned char c) {
+  if (c < 0x20) return true;
+  switch (c) {
+    case ' ':
+    case '"':
+    case '+':
+    case ',':
+    case '/':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case '\\':
+    case ']':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A name in the 11-character form of a directory entry, blanks padding each part.
+using EntryForm = std::array<char, ENTRY_LENGTH>;
+
+EntryForm entry_form(std::string_view name) {
+  EntryForm out;
+  out.fill(' ');
+  if (name == "." || name == "..") {
+    for (std::size_t i = 0; i < name.size(); ++i) out[i] = '.';
+    return out;
+  }
+  const std::size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view ext =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  // "*" fills the rest of its part with "?".
+  const auto fill = [&](std::string_view part, std::size_t at, std::size_t length) {
+    for (std::size_t i = 0; i < length && i < part.size(); ++i) {
+      if (part[i] == '*') {
+        for (std::size_t k = i; k < length; ++k) out[at + k] = '?';
+        return;
+      }
+      out[at + i] = part[i];
+    }
+  };
+  fill(base, 0, BASE_LENGTH);
+  fill(ext, BASE_LENGTH, EXTENSION_LENGTH);
+  return out;
 }
 
 bool same(char a, char b) {
   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
 }
 
-// Greedy matching with one point to come back to (the last "*"), so that no pattern takes
-// more than time proportional to its length times the name's.
-bool match_part(std::string_view pattern, std::string_view text) {
-  std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], text[t]))) {
-      ++p, ++t;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      mark = t;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      t = ++mark;
-    } else {
-      return false;
-    }
-  }
-  // What is left of the pattern may match nothing: "*", and "?" at the end of the text.
-  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?')) ++p;
-  return p == pattern.size();
-}
+}  // namespace
 
-std::string apply_part(std::string_view pattern, std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '*') {
-      if (i < text.size()) out.append(text.substr(i));
-      break;
-    }
-    if (pattern[i] == '?') {
-      if (i < text.size()) out += text[i];
-    } else {
-      out += pattern[i];
-    }
+std::optional<std::string> dos_cut_name(std::string_view c, bool pattern) {
+  if (c == "." || c == "..") return std::string(c);
+  for (char ch : c) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (forbidden(u) || (!pattern && (ch == '*' || ch == '?'))) return std::nullopt;
+  }
+  const std::size_t dot = c.find('.');
+  const std::string_view base = c.substr(0, dot);
+  const std::string_view ext =
+      dot == std::string_view::npos ? std::string_view() : c.substr(dot + 1);
+  if (base.empty() || ext.find('.') != std::string_view::npos) return std::nullopt;
+  std::string out(base.substr(0, BASE_LENGTH));
+  if (!ext.empty()) {
+    out += '.';
+    out.append(ext.substr(0, EXTENSION_LENGTH));
   }
   return out;
 }
 
-}  // namespace
+bool is_dos_name(std::string_view name) {
+  if (name == "." || name == "..") return false;
+  const auto cut = dos_cut_name(name);
+  return cut && *cut == name;
+}
 
 bool dos_has_wildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
 bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
+  if (name != "." && name != ".." && !is_dos_name(name)) return false;
   if (pattern == "*") return true;
-  const Parts p = split(pattern), n = split(name);
-  if (!p.has_dot) return !n.has_dot && match_part(p.base, n.base);
-  return match_part(p.base, n.base) && match_part(p.ext, n.ext);
+  const auto cut = dos_cut_name(pattern, true);
+  if (!cut) return false;
+  const EntryForm p = entry_form(*cut), n = entry_form(name);
+  for (std::size_t i = 0; i < ENTRY_LENGTH; ++i) {
+    if (p[i] != '?' && !same(p[i], n[i])) return false;
+  }
+  return true;
 }
 
 std::string dos_wildcard_apply(std::string_view pattern, std::string_view name) {
-  const Parts p = split(pattern), n = split(name);
-  std::string out = apply_part(p.base, n.base);
-  if (p.has_dot) {
-    const std::string ext = apply_part(p.ext, n.ext);
-    if (!ext.empty()) out += '.' + ext;
+  const auto cut = dos_cut_name(pattern, true);
+  const EntryForm p = entry_form(cut ? *cut : std::string(pattern)), n = entry_form(name);
+  std::string base, ext;
+  for (std::size_t i = 0; i < ENTRY_LENGTH; ++i) {
+    const char c = p[i] == '?' ? n[i] : p[i];
+    if (c == ' ') continue;
+    (i < BASE_LENGTH ? base : ext) += c;
   }
-  return out;
+  return ext.empty() ? base : base + '.' + ext;
 }
 
 }  // namespace qz

@@ -21,6 +21,13 @@ int open_confined(const HostPath& file, int flags, mode_t mode = 0) {
   return open_beneath(root.get(), file.below, flags, mode);
 }
 
+// A name DOS refuses stands for no file: every call fails as on a missing one.
+bool refused(const HostPath& file) {
+  if (!file.refused) return false;
+  errno = ENOENT;
+  return true;
+}
+
 // Refuses (closing it) a descriptor that is no regular file.
 int only_regular(int fd) {
   if (fd < 0) return -1;
@@ -44,6 +51,7 @@ bool host_kind_allowed(const struct stat& st) {
 }
 
 int host_open_file(const HostPath& file, int flags) {
+  if (refused(file)) return -1;
   if (!file.confined()) {
     const int fd = ::open(file.path.c_str(), flags | O_CLOEXEC, NEW_FILE_MODE);
     if (fd < 0) return -1;
@@ -69,6 +77,7 @@ int host_open_file(const HostPath& file, int flags) {
 }
 
 int host_open_directory(const HostPath& directory) {
+  if (refused(directory)) return -1;
   if (!directory.confined()) {
     return ::open(directory.path.empty() ? "." : directory.path.c_str(),
                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -77,6 +86,7 @@ int host_open_directory(const HostPath& directory) {
 }
 
 bool host_stat(const HostPath& file, struct stat& st) {
+  if (refused(file)) return false;
   if (!file.confined()) return !file.path.empty() && ::stat(file.path.c_str(), &st) == 0;
   const HostFd fd(open_confined(file, O_PATH));
   if (!fd || ::fstat(fd.get(), &st) != 0) return false;
@@ -86,6 +96,7 @@ bool host_stat(const HostPath& file, struct stat& st) {
 }
 
 HostFd host_open_parent(const HostPath& file, std::string& last) {
+  if (refused(file)) return HostFd();
   const std::string& path = file.confined() ? file.below : file.path;
   const std::size_t slash = path.find_last_of('/');
   last = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -97,7 +97,9 @@ struct X86Hooks {
     return 0;
   }
 
-  // Software interrupts go to the machine's services; a processor fault ends the routine.
+  // Software interrupts go to the machine's services while their vectors are the machine's
+  // own (or when a stub of its own calls them); any other vector is followed as the
+  // processor follows it. A processor fault ends the routine.
   static int interrupt(x86emu_t* e, u8 number, unsigned type) {
     X86Cpu& c = cpu(e);
     if (type & (INTR_TYPE_FAULT | INTR_MODE_RESTART)) {
@@ -105,6 +107,9 @@ struct X86Hooks {
       x86emu_stop(e);
       return 1;
     }
+    const bool from_stub = e->x86.R_CS == ROM_SEG &&
+                           e->x86.R_IP == uint16_t(X86_STUB_OFFSET + number * X86_STUB_SIZE + 2);
+    if (!from_stub && !x86_vector_is_own(c.m_, number)) return 0;
     try {
       c.from_emulator();
       serve_x86_interrupt(c.m_, c.regs_, c.services_, number);
@@ -112,7 +117,7 @@ struct X86Hooks {
     } catch (...) {
       keep_exception(e);
     }
-    return 1;  // handled: the interrupt vector table is never used
+    return 1;  // served: the vector is not followed
   }
 };
 
@@ -123,6 +128,7 @@ X86Cpu::X86Cpu(Machine& m) : m_(m) {
   x86emu_set_memio_handler(emu_, &X86Hooks::memio);
   x86emu_set_intr_handler(emu_, &X86Hooks::interrupt);
   m_.memory().load_rom(X86_RETURN_OFFSET, {&HLT, 1});
+  install_x86_stubs(m_);
 }
 
 X86Cpu::~X86Cpu() {
@@ -189,6 +195,7 @@ X86Result X86Cpu::call_far(uint16_t segment, uint16_t offset, const BatchHook& a
   x86emu_set_seg_register(e, x.R_FS_SEL, 0);
   x86emu_set_seg_register(e, x.R_GS_SEL, 0);
   services_ = {};
+  services_.dta_seg = X86_STACK_SEG;  // the DTA lies below the routine's stack
   pending_ = nullptr;
   faulted_ = false;
 

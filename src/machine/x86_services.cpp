@@ -5,6 +5,7 @@
 #include "machine/dos_environment.h"
 #include "machine/dos_files.h"
 #include "machine/machine.h"
+#include "machine/memory.h"
 
 namespace qz {
 namespace {
@@ -12,6 +13,10 @@ namespace {
 // The longest "$"-terminated text of DOS function 09h: one whole segment.
 constexpr uint32_t MAX_DOS_STRING = 0x10000;
 constexpr uint8_t CTRL_C = 3;
+
+uint16_t stub_of(uint8_t number) {
+  return uint16_t(X86_STUB_OFFSET + number * X86_STUB_SIZE);
+}
 
 uint8_t bcd(unsigned v) {
   return uint8_t((v / 10 % 10) << 4 | v % 10);
@@ -362,20 +367,59 @@ void dos_service(Machine& m, X86Registers& r, X86ServiceState& state) {
       break;
     }
     case 0x30:
-      r.ax = 0x1E03;  // version 3.30
+      r.ax = uint16_t(DOS_VERSION_MINOR << 8 | DOS_VERSION_MAJOR);
       r.bx = 0;
       r.cx = 0;
       break;
     case 0x35:
       r.bx = mem.read16(0, uint16_t(r.al() * 4));
       r.es = mem.read16(0, uint16_t(r.al() * 4 + 2));
+      if (r.bx == 0 && r.es == 0 && x86_interrupt_served(r.al())) {
+        r.es = ROM_SEG;
+        r.bx = stub_of(r.al());
+      }
       break;
     default:
+      if (!serve_dos_file_function(m, r, state)) {
+        r.ax = uint16_t(DosError::InvalidFunction);
+        r.set_flag(X86Registers::CARRY, true);
+      }
       break;
   }
 }
 
 }  // namespace
+
+bool x86_interrupt_served(uint8_t number) {
+  switch (number) {
+    case 0x10:
+    case 0x11:
+    case 0x12:
+    case 0x16:
+    case 0x1A:
+    case 0x20:
+    case 0x21:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool x86_vector_is_own(const Machine& m, uint8_t number) {
+  const Memory& mem = m.memory();
+  const uint16_t off = mem.read16(0, uint16_t(number * 4));
+  const uint16_t seg = mem.read16(0, uint16_t(number * 4 + 2));
+  if (seg == 0 && off == 0) return true;
+  return x86_interrupt_served(number) && seg == ROM_SEG && off == stub_of(number);
+}
+
+void install_x86_stubs(Machine& m) {
+  for (int n = 0; n < 256; ++n) {
+    if (!x86_interrupt_served(uint8_t(n))) continue;
+    const uint8_t stub[] = {0xCD, uint8_t(n), 0xCA, 0x02, 0x00};  // int n; retf 2
+    m.memory().load_rom(stub_of(uint8_t(n)), stub);
+  }
+}
 
 void serve_x86_interrupt(Machine& m, X86Registers& r, X86ServiceState& state, uint8_t number) {
   switch (number) {

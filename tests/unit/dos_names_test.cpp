@@ -53,7 +53,7 @@ TEST_F(DosNamesTest, ProgramNamesStayInsideTheirDrive) {
       {"D:..\\outside.txt", "outside.txt"},
       {"D:\\LESSONS\\..\\..\\..\\x", "x"},
       // A host path given by the program is a name inside the drive.
-      {"D:/tmp/x/.bashrc", "tmp/x/.bashrc"},
+      {"D:/tmp/x/bash.rc", "tmp/x/bash.rc"},
       {"D:\\", "."},
   };
   for (const Case& c : cases) {
@@ -81,7 +81,7 @@ TEST_F(DosNamesTest, UnmappedDrivesAndPlainNamesUseTheWorkingDirectory) {
   EXPECT_EQ(names.resolve("C:FOO.QZX").path, "FOO.QZX");
   EXPECT_EQ(names.resolve("foo\\bar.qzx").path, "foo/bar.qzx");
   EXPECT_EQ(names.resolve("").path, "");
-  EXPECT_EQ(names.resolve("\\nosuchdir\\x").path, "nosuchdir/x");
+  EXPECT_EQ(names.resolve("\\nosuch\\x").path, "nosuch/x");
   EXPECT_EQ(names.resolve("..\\..\\x").path, "x");
 }
 
@@ -286,11 +286,40 @@ TEST(DosWildcards, MatchAsDosDoes) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "data.txt", true},       {"*.*", "README", true},       {"*", "data.txt", true},
-      {"*.TXT", "data.txt", true},     {"*.TXT", "data.dat", false},  {"D?TA.*", "data.txt", true},
-      {"DATA?.TXT", "data.txt", true}, {"D?.TXT", "data.txt", false}, {"README", "readme", true},
-      {"README", "readme.txt", false}, {"A*Z.*", "abcz.q", true},     {"A*Z.*", "abcy.q", false},
-      {"*.", "readme", true},          {"*.", "a.b", false},          {"?", "", true},
+      {"*.*", "data.txt", true},
+      {"*.*", "README", true},
+      {"*", "data.txt", true},
+      {"*.TXT", "data.txt", true},
+      {"*.TXT", "data.dat", false},
+      {"D?TA.*", "data.txt", true},
+      {"DATA?.TXT", "data.txt", true},
+      {"D?.TXT", "data.txt", false},
+      {"README", "readme", true},
+      {"README", "readme.txt", false},
+      {"A*Z.*", "abcz.q", true},
+      {"*.", "readme", true},
+      {"*.", "a.b", false},
+      {"?", "", false},
+      // "*" fills the rest of its part: what follows it there is not looked at.
+      {"A*Z.*", "abcy.q", true},
+      {"A*B.TXT", "ab.txt", true},
+      {"A*B.TXT", "axyz.txt", true},
+      {"A*B.TXT", "b.txt", false},
+      {"*X.DAT", "temp.dat", true},
+      {"X.T*Z", "x.txy", true},
+      // "?" also takes the padding: "?.txt" is the one-letter names, "??" those of one or two.
+      {"?.TXT", "ab.txt", false},
+      {"??", "a", true},
+      {"??", "abc", false},
+      // A long pattern is cut to 8.3 first, as DOS cut it.
+      {"BACKGROUND.PICTURE", "backgrou.pic", true},
+      {"*.*", "longfilename.txt", false},
+      // Names that are no DOS names are never matched.
+      {"*.*", "a.b.c", false},
+      {"*.*", "my file", false},
+      {"*.*", ".hidden", false},
+      {"*.*", ".", true},
+      {"*.*", "..", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
@@ -298,8 +327,75 @@ TEST(DosWildcards, MatchAsDosDoes) {
   EXPECT_EQ(dos_wildcard_apply("*.BAK", "data.txt"), "data.BAK");
   EXPECT_EQ(dos_wildcard_apply("X?.*", "data.txt"), "Xa.txt");
   EXPECT_EQ(dos_wildcard_apply("new", "data.txt"), "new");
+  EXPECT_EQ(dos_wildcard_apply("*.", "data.txt"), "data");
+  EXPECT_EQ(dos_wildcard_apply("??X*.B?K", "a.txt"), "aX.BxK");
   // A long run of stars still takes little time.
   EXPECT_FALSE(dos_wildcard_match(std::string(60, '*') + "x.y", std::string(200, 'a') + ".y"));
+}
+
+TEST(DosNames, ProgramNamesAreCutTo8Dot3OrRefused) {
+  struct Case {
+    const char* name;
+    const char* cut;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"background.pic", "backgrou.pic"},
+      {"README", "README"},
+      {"verylongname", "verylong"},
+      {"a.html", "a.htm"},
+      {"Mixed.Case", "Mixed.Cas"},
+      {"abc.", "abc"},
+      {"x$~!.#@&", "x$~!.#@&"},
+      {"\x82t\xE9.txt", "\x82t\xE9.txt"},  // the PC's own letters above 127
+      {"*.dat", nullptr},
+      {"q?.dat", nullptr},
+      {"\"quoted.dat", nullptr},
+      {"a|b", nullptr},
+      {"a<b", nullptr},
+      {"a>b", nullptr},
+      {"a+b", nullptr},
+      {"a,b", nullptr},
+      {"a;b", nullptr},
+      {"a=b", nullptr},
+      {"a[1]", nullptr},
+      {"my file", nullptr},
+      {"tab\tname", nullptr},
+      {"a.b.c", nullptr},
+      {".profile", nullptr},
+      {"c:d", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto cut = dos_cut_name(c.name);
+    if (c.cut == nullptr) {
+      EXPECT_FALSE(cut) << c.name;
+    } else {
+      EXPECT_EQ(cut.value_or("(refused)"), c.cut) << c.name;
+    }
+  }
+  // A pattern may hold wildcards; it is cut the same way.
+  EXPECT_EQ(dos_cut_name("verylongname*.text", true).value_or(""), "verylong.tex");
+  EXPECT_FALSE(dos_cut_name("a|*.txt", true));
+  // Only names that need no cut are host names seen through the drives.
+  EXPECT_TRUE(is_dos_name("BACKGROU.PIC"));
+  EXPECT_TRUE(is_dos_name("readme"));
+  EXPECT_FALSE(is_dos_name("background.pic"));
+  EXPECT_FALSE(is_dos_name("notes.text"));
+  EXPECT_FALSE(is_dos_name("abc."));
+  EXPECT_FALSE(is_dos_name("a b"));
+}
+
+TEST_F(DosNamesTest, ProgramNamesFindTheirShortFileAndRefusedOnesNothing) {
+  std::ofstream(drive / "BACKGROU.PIC") << "pic";
+  std::ofstream(drive / "background.picture") << "long";
+  ASSERT_TRUE(names.set_current_drive('D'));
+  EXPECT_EQ(names.resolve("background.pic").path, in_drive("BACKGROU.PIC"));
+  EXPECT_EQ(names.resolve("\\LESSONS\\unit1\\newfile.text").path,
+            in_drive("Lessons/Unit1/newfile.tex"));
+  const HostPath refused = names.resolve("a|b.txt");
+  EXPECT_TRUE(refused.refused);
+  EXPECT_TRUE(refused.path.empty());
+  EXPECT_TRUE(names.locate("sub\\q?.dat").refused);
+  EXPECT_FALSE(names.change_directory("a*"));
 }
 
 }  // namespace

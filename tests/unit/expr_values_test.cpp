@@ -409,14 +409,17 @@ TEST(Functions, MachineReadings) {
 
 TEST(Functions, FileSizes) {
   ExprRig rig;
-  const char* name = "expr_values_fiz.tmp";
+  const char* name = "exprsize.tmp";
   std::FILE* f = std::fopen(name, "wb");
   ASSERT_TRUE(f);
   std::fputs("12345", f);
   std::fclose(f);
-  EXPECT_EQ(rig.eval(R"(fiz("expr_values_fiz.tmp"))"), "5");
-  EXPECT_EQ(rig.eval(R"(fiz("EXPR_VALUES_FIZ.TMP"))"), "5");
-  EXPECT_EQ(rig.eval(R"(fiz("no_such_file.tmp"))"), "-1");
+  EXPECT_EQ(rig.eval(R"(fiz("exprsize.tmp"))"), "5");
+  EXPECT_EQ(rig.eval(R"(fiz("EXPRSIZE.TMP"))"), "5");
+  // A long name is cut to 8.3 first, as DOS cut it.
+  EXPECT_EQ(rig.eval(R"(fiz("exprsizes.tmpfile"))"), "5");
+  EXPECT_EQ(rig.eval(R"(fiz("nosuchfi.tmp"))"), "-1");
+  EXPECT_EQ(rig.eval(R"(fiz("a|b.tmp"))"), "-1");
 }
 
 TEST(Functions, TextResultsThatDoNotFitReport) {

@@ -65,7 +65,7 @@ TEST_F(FileStatement, TheHeapFormHoldsTheNameThenTheTextOnAParagraph) {
 
 TEST_F(FileStatement, ALongNameKeepsFifteenCharactersAndTheFileIsReadOnce) {
   const std::string name = "abcdefghijklmnop.dat";  // 20 characters
-  write(name, "first");
+  write("abcdefgh.dat", "first");                   // the name cut to 8.3
   auto r = rig({"FJ:p,\"" + name + "\"", "FX:" + name, "FO:0,\"SECOND\"",
                 "FX:", "FJ:p,\"" + name + "\"", "T:[#p]"});
   test::run(*r);

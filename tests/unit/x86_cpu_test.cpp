@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/headless_front_end.h"
 #include "machine/bios_keyboard.h"
 #include "machine/dos_environment.h"
+#include "machine/dos_files.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -312,7 +316,10 @@ const std::vector<ServiceCase>& service_cases() {
       {"21h 30h version",
        {0xB4, 0x30, 0xCD, 0x21, 0xCB},
        no_setup,
-       [](Cpu& c) { EXPECT_EQ(c.regs().ax, 0x1E03); }},
+       [](Cpu& c) {
+         EXPECT_EQ(c.regs().al(), DOS_VERSION_MAJOR);
+         EXPECT_EQ(c.regs().ah(), DOS_VERSION_MINOR);
+       }},
       {"21h 25h and 35h interrupt vectors",
        // mov ax,2560h; mov dx,1234h; int 21h; mov ax,3560h; int 21h; retf
        {0xB8, 0x60, 0x25, 0xBA, 0x34, 0x12, 0xCD, 0x21, 0xB8, 0x60, 0x35, 0xCD, 0x21, 0xCB},
@@ -338,6 +345,320 @@ TEST(X86Cpu, InterruptServices) {
     EXPECT_EQ(c.run(sc.code), X86Result::Returned);
     sc.check(c);
   }
+}
+
+// --- DOS's file services -----------------------------------------------------------------
+
+// A zero-terminated text at CODE_SEG:off, where a routine finds its names and data.
+void put(Cpu& c, uint16_t off, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    c.m.memory().write8(CODE_SEG, uint16_t(off + i), uint8_t(text[i]));
+  }
+  c.m.memory().write8(CODE_SEG, uint16_t(off + text.size()), 0);
+}
+
+std::string text_at(Cpu& c, uint16_t off, std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += char(c.m.memory().read8(CODE_SEG, uint16_t(off + i)));
+  return s;
+}
+
+void make_file(const std::string& name, std::string_view content) {
+  std::ofstream(name, std::ios::binary) << content;
+}
+
+std::string file_text(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool carry(Cpu& c) {
+  return (c.regs().flags & X86Registers::CARRY) != 0;
+}
+
+// Each routine runs in a fresh working directory (unit/main.cpp), which is drive C.
+const std::vector<ServiceCase>& file_service_cases() {
+  static const std::vector<ServiceCase> cases = {
+      {"3Ch create, 40h write, 3Eh close: the first handle is 5",
+       // mov ah,3Ch; xor cx,cx; mov dx,40h; int 21h; mov bx,ax; mov ah,40h; mov cx,5;
+       // mov dx,50h; int 21h; mov ah,3Eh; int 21h; retf
+       {0xB4, 0x3C, 0x31, 0xC9, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0x89, 0xC3, 0xB4, 0x40,
+        0xB9, 0x05, 0x00, 0xBA, 0x50, 0x00, 0xCD, 0x21, 0xB4, 0x3E, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) {
+         put(c, 0x40, "New.Txt");
+         put(c, 0x50, "hello");
+       },
+       [](Cpu& c) {
+         EXPECT_EQ(c.regs().bx, 5);
+         EXPECT_FALSE(carry(c));
+         EXPECT_EQ(file_text("New.Txt"), "hello");
+       }},
+      {"3Ch cuts a long name to 8.3",
+       {0xB4, 0x3C, 0x31, 0xC9, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0x89, 0xC3, 0xB4, 0x40,
+        0xB9, 0x05, 0x00, 0xBA, 0x50, 0x00, 0xCD, 0x21, 0xB4, 0x3E, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) {
+         put(c, 0x40, "background.picture");
+         put(c, 0x50, "12345");
+       },
+       [](Cpu& c) {
+         EXPECT_FALSE(carry(c));
+         EXPECT_EQ(file_text("backgrou.pic"), "12345");
+         EXPECT_FALSE(std::filesystem::exists("background.picture"));
+       }},
+      {"3Dh open, 42h seek, 3Fh read, 42h to the end",
+       // mov ax,3D00h; mov dx,40h; int 21h; mov bx,ax; mov ax,4200h; xor cx,cx; mov dx,2;
+       // int 21h; mov ah,3Fh; mov cx,10; mov dx,60h; int 21h; mov si,ax; mov ax,4202h;
+       // xor cx,cx; xor dx,dx; int 21h; mov di,ax; mov ah,3Eh; int 21h; retf
+       {0xB8, 0x00, 0x3D, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0x89, 0xC3, 0xB8, 0x00,
+        0x42, 0x31, 0xC9, 0xBA, 0x02, 0x00, 0xCD, 0x21, 0xB4, 0x3F, 0xB9, 0x0A,
+        0x00, 0xBA, 0x60, 0x00, 0xCD, 0x21, 0x89, 0xC6, 0xB8, 0x02, 0x42, 0x31,
+        0xC9, 0x31, 0xD2, 0xCD, 0x21, 0x89, 0xC7, 0xB4, 0x3E, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) {
+         make_file("data.txt", "abcdef");
+         put(c, 0x40, "DATA.TXT");
+       },
+       [](Cpu& c) {
+         EXPECT_FALSE(carry(c));
+         EXPECT_EQ(c.regs().bx, 5);
+         EXPECT_EQ(c.regs().si, 4);  // "cdef": the rest of the file
+         EXPECT_EQ(text_at(c, 0x60, 4), "cdef");
+         EXPECT_EQ(c.regs().di, 6);  // the end is at the file's size
+       }},
+      {"3Dh a missing file: carry and 2",
+       {0xB8, 0x02, 0x3D, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) { put(c, 0x40, "NONE.TXT"); },
+       [](Cpu& c) {
+         EXPECT_TRUE(carry(c));
+         EXPECT_EQ(c.regs().ax, 2);
+       }},
+      {"3Dh a missing directory: carry and 3",
+       {0xB8, 0x02, 0x3D, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) { put(c, 0x40, "NODIR\\X.TXT"); },
+       [](Cpu& c) {
+         EXPECT_TRUE(carry(c));
+         EXPECT_EQ(c.regs().ax, 3);
+       }},
+      {"3Dh a name DOS forbids opens nothing",
+       {0xB8, 0x02, 0x3D, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) {
+         make_file("a|b.txt", "x");  // the host may have it; DOS could not name it
+         put(c, 0x40, "a|b.txt");
+       },
+       [](Cpu& c) {
+         EXPECT_TRUE(carry(c));
+         EXPECT_EQ(c.regs().ax, 3);
+       }},
+      {"3Dh a directory: carry and 5",
+       {0xB8, 0x02, 0x3D, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) {
+         std::filesystem::create_directory("sub");
+         put(c, 0x40, "SUB");
+       },
+       [](Cpu& c) {
+         EXPECT_TRUE(carry(c));
+         EXPECT_EQ(c.regs().ax, 5);
+       }},
+      {"3Dh a name without its end within 128 bytes: carry and 3",
+       {0xB8, 0x02, 0x3D, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) { put(c, 0x40, std::string(300, 'A')); },
+       [](Cpu& c) {
+         EXPECT_TRUE(carry(c));
+         EXPECT_EQ(c.regs().ax, 3);
+       }},
+      {"3Eh a handle not open: carry and 6",
+       {0xB4, 0x3E, 0xBB, 0x0F, 0x00, 0xCD, 0x21, 0xCB},
+       no_setup,
+       [](Cpu& c) {
+         EXPECT_TRUE(carry(c));
+         EXPECT_EQ(c.regs().ax, 6);
+       }},
+      {"3Fh a handle beyond the table: carry and 6",
+       {0xB4, 0x3F, 0xBB, 0x13, 0x00, 0xB9, 0x04, 0x00, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xCB},
+       no_setup,
+       [](Cpu& c) {
+         EXPECT_TRUE(carry(c));
+         EXPECT_EQ(c.regs().ax, 6);
+       }},
+      {"40h to handle 1 writes on the screen",
+       {0xB4, 0x40, 0xBB, 0x01, 0x00, 0xB9, 0x02, 0x00, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) { put(c, 0x40, "Hi"); },
+       [](Cpu& c) {
+         EXPECT_FALSE(carry(c));
+         EXPECT_EQ(c.regs().ax, 2);
+         EXPECT_EQ(c.row(0), "Hi");
+       }},
+      {"40h to handle 4 writes to the printer",
+       {0xB4, 0x40, 0xBB, 0x04, 0x00, 0xB9, 0x03, 0x00, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) { put(c, 0x40, "P\r\n"); },
+       [](Cpu& c) {
+         EXPECT_FALSE(carry(c));
+         c.m.dos_files().printer_flush();
+         EXPECT_EQ(file_text("printer.txt"), "P\r\n");
+       }},
+      {"41h delete, 56h rename (cut to 8.3), 41h of a missing file: 2",
+       // mov ah,41h; mov dx,40h; int 21h; mov ah,56h; mov dx,50h; mov di,60h; int 21h;
+       // mov ah,41h; mov dx,40h; int 21h; retf
+       {0xB4, 0x41, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xB4, 0x56, 0xBA, 0x50, 0x00, 0xBF,
+        0x60, 0x00, 0xCD, 0x21, 0xB4, 0x41, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) {
+         make_file("gone.txt", "g");
+         make_file("old.txt", "o");
+         put(c, 0x40, "GONE.TXT");
+         put(c, 0x50, "old.txt");
+         put(c, 0x60, "verylongname.text");
+       },
+       [](Cpu& c) {
+         EXPECT_TRUE(carry(c));
+         EXPECT_EQ(c.regs().ax, 2);
+         EXPECT_FALSE(std::filesystem::exists("gone.txt"));
+         EXPECT_FALSE(std::filesystem::exists("old.txt"));
+         EXPECT_EQ(file_text("verylong.tex"), "o");
+       }},
+      {"43h attributes of a directory and a file",
+       // mov ax,4300h; mov dx,40h; int 21h; mov si,cx; mov ax,4300h; mov dx,50h; int 21h; retf
+       {0xB8, 0x00, 0x43, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0x89, 0xCE, 0xB8, 0x00, 0x43, 0xBA, 0x50,
+        0x00, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) {
+         std::filesystem::create_directory("sub");
+         make_file("a.txt", "a");
+         put(c, 0x40, "SUB");
+         put(c, 0x50, "A.TXT");
+       },
+       [](Cpu& c) {
+         EXPECT_FALSE(carry(c));
+         EXPECT_EQ(c.regs().si, 0x10);
+         EXPECT_EQ(c.regs().cx, 0x20);
+       }},
+      {"3Bh change directory, 47h current directory",
+       // mov ah,3Bh; mov dx,40h; int 21h; mov ah,47h; xor dl,dl; mov si,60h; int 21h; retf
+       {0xB4, 0x3B, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xB4, 0x47, 0x30, 0xD2, 0xBE, 0x60, 0x00, 0xCD,
+        0x21, 0xCB},
+       [](Cpu& c) {
+         std::filesystem::create_directories("sub/deeper");
+         put(c, 0x40, "sub\\deeper");
+         put(c, 0x60, "xxxxxxxxxxxxxxxx");
+       },
+       [](Cpu& c) {
+         EXPECT_FALSE(carry(c));
+         EXPECT_EQ(text_at(c, 0x60, 11), std::string("SUB\\DEEPER\0", 11));
+       }},
+      {"1Ah DTA, 4Eh and 4Fh find the matches, then 18; 2Fh gives the DTA",
+       // mov ah,1Ah; mov dx,80h; int 21h; mov ah,4Eh; xor cx,cx; mov dx,40h; int 21h;
+       // mov si,[9Ah]; mov ah,4Fh; int 21h; mov ah,4Fh; int 21h; mov di,ax; mov ah,2Fh;
+       // int 21h; retf
+       {0xB4, 0x1A, 0xBA, 0x80, 0x00, 0xCD, 0x21, 0xB4, 0x4E, 0x31, 0xC9, 0xBA,
+        0x40, 0x00, 0xCD, 0x21, 0x8B, 0x36, 0x9A, 0x00, 0xB4, 0x4F, 0xCD, 0x21,
+        0xB4, 0x4F, 0xCD, 0x21, 0x89, 0xC7, 0xB4, 0x2F, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) {
+         make_file("a.txt", "12345");
+         make_file("bb.txt", "12");
+         make_file("c.dat", "");
+         make_file("longname.text", "");              // no DOS name: never found
+         std::filesystem::create_directory("d.txt");  // a directory: not asked for
+         put(c, 0x40, "*.TXT");
+       },
+       [](Cpu& c) {
+         EXPECT_EQ(c.regs().si, 5);  // the size of A.TXT, the first found
+         EXPECT_TRUE(carry(c));
+         EXPECT_EQ(c.regs().di, 18);
+         EXPECT_EQ(text_at(c, 0x80 + 30, 7), std::string("BB.TXT\0", 7));
+         EXPECT_EQ(c.m.memory().read8(CODE_SEG, 0x80 + 21), 0x20);
+         EXPECT_EQ(c.regs().es, CODE_SEG);
+         EXPECT_EQ(c.regs().bx, 0x80);
+       }},
+      {"4Eh without a match: carry and 18",
+       {0xB4, 0x4E, 0xB9, 0x10, 0x00, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) { put(c, 0x40, "*.NOT"); },
+       [](Cpu& c) {
+         EXPECT_TRUE(carry(c));
+         EXPECT_EQ(c.regs().ax, 18);
+       }},
+      {"4Eh in a missing directory: carry and 3",
+       {0xB4, 0x4E, 0xB9, 0x10, 0x00, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) { put(c, 0x40, "NODIR\\*.*"); },
+       [](Cpu& c) {
+         EXPECT_TRUE(carry(c));
+         EXPECT_EQ(c.regs().ax, 3);
+       }},
+      {"4Eh with the directory attribute finds a directory",
+       {0xB4, 0x4E, 0xB9, 0x10, 0x00, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xCB},
+       [](Cpu& c) {
+         std::filesystem::create_directory("lessons");
+         put(c, 0x40, "LESS*");
+       },
+       [](Cpu& c) {
+         EXPECT_FALSE(carry(c));
+         EXPECT_EQ(c.m.memory().read8(X86_STACK_SEG, 0x80 + 21), 0x10);  // the default DTA
+         EXPECT_EQ(c.m.memory().read8(X86_STACK_SEG, 0x80 + 30), 'L');
+       }},
+      {"a function DOS does not serve here: carry and 1",
+       {0xB4, 0x62, 0xCD, 0x21, 0xCB},
+       no_setup,
+       [](Cpu& c) {
+         EXPECT_TRUE(carry(c));
+         EXPECT_EQ(c.regs().ax, 1);
+       }},
+  };
+  return cases;
+}
+
+TEST(X86Cpu, DosFileServices) {
+  for (const ServiceCase& sc : file_service_cases()) {
+    SCOPED_TRACE(sc.name);
+    // Each case in a directory of its own, so that the files of one are not in another.
+    const auto dir =
+        std::filesystem::current_path() / ("case" + std::to_string(&sc - &file_service_cases()[0]));
+    std::filesystem::create_directory(dir);
+    const auto back = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    {
+      Cpu c;
+      sc.before(c);
+      EXPECT_EQ(c.run(sc.code), X86Result::Returned);
+      sc.check(c);
+    }
+    std::filesystem::current_path(back);
+  }
+}
+
+TEST(X86Cpu, HandlesAreSharedWithTheMachinesFiles) {
+  Cpu c;
+  make_file("shared.txt", "from the interpreter");
+  const int h = c.m.dos_files().open("shared.txt", 0);
+  ASSERT_EQ(h, 5);
+  c.cpu.registers().bx = uint16_t(h);
+  // mov ah,3Fh; mov cx,4; mov dx,40h; int 21h; retf
+  EXPECT_EQ(c.run({0xB4, 0x3F, 0xB9, 0x04, 0x00, 0xBA, 0x40, 0x00, 0xCD, 0x21, 0xCB}),
+            X86Result::Returned);
+  EXPECT_EQ(text_at(c, 0x40, 4), "from");
+  // A standard handle closed is given out again, lowest first.
+  EXPECT_TRUE(c.m.dos_files().close(3));
+  EXPECT_EQ(c.m.dos_files().open("shared.txt", 0), 3);
+}
+
+// --- the interrupt vector table ----------------------------------------------------------
+
+TEST(X86Cpu, AnInterruptOfTheRoutinesOwnReachesItsHandler) {
+  Cpu c;
+  // mov ax,2560h; mov dx,0Dh; int 21h; xor ax,ax; int 60h; retf;
+  // (at 0Dh:) mov ax,1234h; iret
+  EXPECT_EQ(c.run({0xB8, 0x60, 0x25, 0xBA, 0x0D, 0x00, 0xCD, 0x21, 0x31, 0xC0, 0xCD, 0x60, 0xCB,
+                   0xB8, 0x34, 0x12, 0xCF}),
+            X86Result::Returned);
+  EXPECT_EQ(c.regs().ax, 0x1234);
+}
+
+TEST(X86Cpu, AHandlerOfDosPassesCallsOnThroughTheVectorItFound) {
+  Cpu c;
+  // mov ax,3521h; int 21h; mov [70h],bx; mov [72h],es; mov ax,2521h; mov dx,1Ah; int 21h;
+  // mov ah,30h; int 21h; retf;
+  // (at 1Ah:) inc word cs:[74h]; jmp far cs:[70h]
+  EXPECT_EQ(c.run({0xB8, 0x21, 0x35, 0xCD, 0x21, 0x89, 0x1E, 0x70, 0x00, 0x8C, 0x06, 0x72,
+                   0x00, 0xB8, 0x21, 0x25, 0xBA, 0x1A, 0x00, 0xCD, 0x21, 0xB4, 0x30, 0xCD,
+                   0x21, 0xCB, 0x2E, 0xFF, 0x06, 0x74, 0x00, 0x2E, 0xFF, 0x2E, 0x70, 0x00}),
+            X86Result::Returned);
+  EXPECT_EQ(c.m.memory().read16(CODE_SEG, 0x74), 1);  // the handler ran once
+  EXPECT_EQ(c.regs().al(), DOS_VERSION_MAJOR);        // and DOS answered the call
 }
 
 TEST(X86Cpu, ServicesThatEndTheRun) {
