@@ -1,5 +1,7 @@
 #include "interp/decoded_line.h"
 
+#include <cstring>
+
 #include "expr/simple_expression.h"
 #include "expr/store_detail.h"
 #include "interp/labels.h"
@@ -85,8 +87,44 @@ bool decode(const uint8_t* line, DecodedLine& d) {
   return true;
 }
 
-// What the names of the line stand for now; false when one stands for no variable yet
-// (the general path makes it).
+// The operand record of a variable or a number temporary, as push_operand stores it.
+void image_record(ExpressionImage& img, uint8_t kind, uint16_t var, uint16_t number) {
+  img.fields[img.records] = uint64_t(var) | uint64_t(number) << 32;
+  img.tails[img.records] = kind;
+  ++img.records;
+}
+
+// The records and temporaries the evaluator's pushes of an operand leave.
+void image_operand(const Interpreter& in, ExpressionImage& img, const SimpleOperand& o,
+                   uint16_t var) {
+  if (var != 0) {
+    image_record(img, OPERAND_VARIABLE, var, 0);
+    return;
+  }
+  const uint16_t slot = number_slot(in, img.next_temp++);
+  img.literal_at[img.literals] = slot;
+  img.literal_value[img.literals++] = o.value;
+  image_record(img, OPERAND_NUMBER, 0, slot);
+}
+
+// push_simple_expression's effects: the operands' records, then the value's record over
+// the first of them.
+void image_expression(const Interpreter& in, ExpressionImage& img, const SimpleExpression& e,
+                      const uint16_t vars[2]) {
+  const uint8_t first = img.records;
+  image_operand(in, img, e.left, vars[0]);
+  if (e.op == Operator::None) return;
+  image_operand(in, img, e.right, vars[1]);
+  img.result_at = number_slot(in, img.next_temp++);
+  const uint8_t records = img.records;
+  img.records = first;
+  image_record(img, OPERAND_NUMBER, 0, img.result_at);
+  img.records = records;
+}
+
+// What the names of the line stand for now, and what the line leaves in the operand records
+// and temporaries; false when a name stands for no variable yet (the general path makes it)
+// or the temporaries lack room.
 bool resolve_names(const Interpreter& in, DecodedLine& d) {
   auto resolve = [&](const SimpleOperand& o, uint16_t& var) {
     var = simple_operand_entry(in, o);
@@ -97,13 +135,48 @@ bool resolve_names(const Interpreter& in, DecodedLine& d) {
     return resolve(e.left, vars[0]) && (e.op == Operator::None || resolve(e.right, vars[1]));
   };
   d.names_version = 0;
+  const ExprState& st = in.expr;
+  if (st.next_value + TEMP_GAP + 8u >= USABLE_NUMBER_END - 1u) return false;
   if (d.has_condition && !expression(d.condition, d.condition_vars)) return false;
   if (d.kind == DecodedLine::Compute) {
     if (!resolve(d.target, d.target_var) || d.target_var == 0) return false;
     if (!expression(d.value, d.value_vars)) return false;
   }
-  d.names_version = in.expr.names_version;
+  // The images, from the state reset_scratch leaves.
+  uint16_t temp = uint16_t(st.next_value + TEMP_GAP);
+  d.condition_image = ExpressionImage{};
+  d.statement_image = ExpressionImage{};
+  if (d.has_condition) {
+    d.condition_image.next_temp = temp;
+    image_expression(in, d.condition_image, d.condition, d.condition_vars);
+    temp = d.condition_image.next_temp;
+  }
+  d.statement_image.next_temp = temp;
+  if (d.kind == DecodedLine::Compute) {
+    image_record(d.statement_image, OPERAND_VARIABLE, d.target_var, 0);
+    image_expression(in, d.statement_image, d.value, d.value_vars);
+  }
+  d.names_version = st.names_version;
   return true;
+}
+
+// Writes what an expression leaves in the records and temporaries, and gives its value as
+// the evaluator computes it (a quotient by zero sets the error flag).
+[[gnu::always_inline]] inline float run_image(Interpreter& in, const ExpressionImage& img,
+                                              const SimpleExpression& e, const uint16_t vars[2]) {
+  uint8_t* ds = in.ds();
+  uint8_t* records = ds + in.pools.operand_stack;
+  for (uint8_t i = 0; i < img.records; ++i) {
+    std::memcpy(records + i * OPERAND_ENTRY_SIZE, &img.fields[i], 8);
+    std::memcpy(records + i * OPERAND_ENTRY_SIZE + 8, &img.tails[i], 2);
+  }
+  for (uint8_t i = 0; i < img.literals; ++i) wrf(ds + img.literal_at[i], img.literal_value[i]);
+  const float left = vars[0] != 0 ? rdf(ds + VariableEntry(ds + vars[0]).data()) : e.left.value;
+  if (e.op == Operator::None) return left;
+  const float right = vars[1] != 0 ? rdf(ds + VariableEntry(ds + vars[1]).data()) : e.right.value;
+  const float value = float(numeric_op(e.op, left, right, in.error));
+  wrf(ds + img.result_at, value);
+  return value;
 }
 
 // Whether every name of the line stands for a numeric scalar.
@@ -129,9 +202,7 @@ bool resolve_names(const Interpreter& in, DecodedLine& d) {
 [[gnu::always_inline]] inline bool can_run(Interpreter& in, DecodedLine& d, uint16_t offset) {
   if (d.kind <= DecodedLine::General) return false;
   if (d.label == DecodedLine::NamedLabel && offset >= in.high_water) return false;
-  const ExprState& st = in.expr;
-  if (st.next_value + TEMP_GAP + 8u >= USABLE_NUMBER_END - 1u) return false;
-  if (d.names_version != st.names_version && !resolve_names(in, d)) return false;
+  if (d.names_version != in.expr.names_version && !resolve_names(in, d)) return false;
   return all_scalars(in, d);
 }
 
@@ -153,7 +224,9 @@ struct Chain {
   }
 };
 
-// Runs the line at in.current_offset from its decoded form; can_run said yes.
+// Runs the line at in.current_offset from its decoded form; can_run said yes. In a chain
+// no search or wait for P: or M: is under way (the chain ends before a line when one is).
+template <bool IN_CHAIN>
 [[gnu::always_inline]] inline void run_decoded(Interpreter& in, DecodedLine& d, Chain* chain) {
   switch (d.label) {
     case DecodedLine::NamedLabel:
@@ -167,31 +240,35 @@ struct Chain {
       break;
   }
   note_line_passed(in);
-  if (line_skipped(in)) {
-    in.cursor = d.after_label;
-    return;
-  }
-  if (statement_skipped(in, d.kind == DecodedLine::Compute ? 'c' : 'j')) {
-    in.cursor = d.after_letter;
-    return;
+  if constexpr (!IN_CHAIN) {
+    if (line_skipped(in)) {
+      in.cursor = d.after_label;
+      return;
+    }
+    if (statement_skipped(in, d.kind == DecodedLine::Compute ? 'c' : 'j')) {
+      in.cursor = d.after_letter;
+      return;
+    }
   }
   begin_statement_line(in);
-  reset_scratch(in);
+  // reset_scratch, and the records and temporaries the condition and the value leave.
+  ExprState& st = in.expr;
+  st.string_next = in.pools.string_pool;
+  st.depth = 0;
   if (d.has_condition) {
-    push_simple_expression(in, d.condition, d.condition_vars);
-    in.expr.group_end = d.after_condition;
-    if (!condition_holds(in, pop_number_inline(in))) {
+    const float value = run_image(in, d.condition_image, d.condition, d.condition_vars);
+    st.next_temp = d.condition_image.next_temp;
+    st.group_end = d.after_condition;
+    if (!condition_holds(in, value)) {
       in.cursor = d.after_condition;
       return;
     }
   }
+  st.next_temp = d.statement_image.next_temp;
   if (d.kind == DecodedLine::Compute) {
-    // The target's reference, the value, and the value stored through the reference.
-    push_variable(in, d.target_var);
-    push_simple_expression(in, d.value, d.value_vars);
-    const float value = pop_number_inline(in);
+    const float value = run_image(in, d.statement_image, d.value, d.value_vars);
+    st.next_temp = d.statement_image.next_temp;
     set_number_value(in, entry_at(in, d.target_var), value);
-    in.expr.depth = 0;
     in.cursor = d.after_statement;
     return;
   }
@@ -240,7 +317,7 @@ bool run_fetched_line(Interpreter& in) {
   DecodedLine& d = in.lines.decoded(*line);
   if (d.kind == DecodedLine::Undecoded) decode_line(in, line->end, d);
   if (!can_run(in, d, in.current_offset)) return false;
-  run_decoded(in, d, nullptr);
+  run_decoded<false>(in, d, nullptr);
   return true;
 }
 
@@ -284,7 +361,7 @@ bool run_decoded_lines(Interpreter& in) {
       clock.step_statement();
       if (r.statement_budget != 0) --r.statement_budget;
 
-      run_decoded(in, *d, &chain);
+      run_decoded<true>(in, *d, &chain);
       ran = true;
       if (memory.watched_version() != version) break;
     }

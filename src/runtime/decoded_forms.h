@@ -47,6 +47,22 @@ struct SimpleExpression {
   uint16_t end = 0;              // the cursor after the expression and the blanks after it
 };
 
+// What a simple expression run from its decoded form leaves in the data segment, worked out
+// once while its names stand for the same variables: the operand records from a given
+// position of the stack on (their last contents: fields and kind as stored), the number
+// temporaries that hold its literals, the temporary its value goes to (0: none, the value
+// is read where its one operand is) and the next free temporary after it.
+struct ExpressionImage {
+  uint8_t records = 0;  // positions written, from the first
+  uint8_t literals = 0;
+  uint64_t fields[3] = {};
+  uint16_t tails[3] = {};
+  uint16_t literal_at[2] = {};
+  float literal_value[2] = {};
+  uint16_t result_at = 0;
+  uint16_t next_temp = 0;
+};
+
 struct DecodedLine {
   enum Kind : uint8_t { Undecoded, General, Compute, Jump };
   enum Label : uint8_t { NoLabel, NamedLabel, AnonymousLabel };
@@ -77,6 +93,9 @@ struct DecodedLine {
   uint16_t condition_vars[2] = {0, 0};
   uint16_t value_vars[2] = {0, 0};
   uint16_t target_var = 0;
+  // What the condition and the statement leave in the operand records and temporaries
+  // (the statement's records include the target's, first).
+  ExpressionImage condition_image, statement_image;
   // J: the name as the label scan leaves it, where it began and the cursor after it.
   std::array<uint8_t, 9> jump_name{};
   uint16_t name_start = 0;
