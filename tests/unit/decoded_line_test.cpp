@@ -62,9 +62,8 @@ void expect_same(const Result& decoded, const Result& general) {
   ASSERT_EQ(decoded.data.size(), general.data.size());
   for (std::size_t i = 0; i < decoded.data.size(); ++i) {
     if (decoded.data[i] != general.data[i]) {
-      ADD_FAILURE() << "data segment differs first at offset " << i << ": "
-                    << int(decoded.data[i]) << " decoded, " << int(general.data[i])
-                    << " general";
+      ADD_FAILURE() << "data segment differs first at offset " << i << ": " << int(decoded.data[i])
+                    << " decoded, " << int(general.data[i]) << " general";
       break;
     }
   }
@@ -155,8 +154,7 @@ std::vector<Case> cases() {
              "T:#i/#abcdef"}),
        "3/3"},
       {"the end of the text after a decoded line that leaves text at the cursor",
-       join({"C:x=0", "U:sub", "T:back", "E:", "*done T:done #x", "*sub C:x=x+1 done"}),
-       "back"},
+       join({"C:x=0", "U:sub", "T:back", "E:", "*done T:done #x", "*sub C:x=x+1 done"}), "back"},
       {"a blank between a condition and its colon",
        join({"C:i=0", "*l C:i=i+1", "J(i<3) :l", "T:#i"}),
        "op code error  in following line:|J(i<3) :l|Press Ctrl-C to stop program,|"
@@ -166,8 +164,8 @@ std::vector<Case> cases() {
        join({"*l C:i=i+1", "X:\"C:j=j+\"!!i", "J(i<4):l", "T:#i/#j"}), "4/10"},
       {"a label search passes over decoded lines",
        join({"C:i=1", "*a C:i=i+1", "J(i<3):a", "J:b", "C:i=99", "*b C:i=i+10", "T:#i"}), "13"},
-      {"Ctrl-C typed during a loop of decoded jumps",
-       join({"*l C:i=i+1", "J(i<100000):l", "T:#i"}), "", "{wait 2}{Ctrl-C}"},
+      {"Ctrl-C typed during a loop of decoded jumps", join({"*l C:i=i+1", "J(i<100000):l", "T:#i"}),
+       "", "{wait 2}{Ctrl-C}"},
   };
 }
 
