@@ -1,7 +1,8 @@
 // Fuzz target: a program text and a key script run headless under a statement budget.
 // Input: the program, then optionally a zero byte and a key script. Each input runs twice,
-// with and without decoded lines: both runs must leave the same screen and BIOS data and
-// run the same number of statements.
+// with and without decoded lines: both runs must leave the same screen, BIOS data and data
+// segment (operand records, temporaries, the LineBuffer) and run the same number of
+// statements.
 #include <unistd.h>
 
 #include <cstdint>
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 // What a run leaves behind that both ways of running lines must agree on.
 struct Outcome {
-  std::vector<uint8_t> memory;  // the BIOS data area and the video memory
+  std::vector<uint8_t> memory;  // the BIOS data area, the video memory, the data segment
   uint64_t micros = 0;          // the virtual clock: one step per statement run
 };
 
@@ -65,6 +66,8 @@ Outcome run_once(std::string_view program, const std::vector<qz::ScriptKey>& key
   const uint8_t* mem = m.memory().data();
   out.memory.assign(mem + 0x400, mem + 0x500);
   out.memory.insert(out.memory.end(), mem + 0xA0000, mem + 0xC0000);
+  const uint32_t ds = qz::linear_address(qz::DATA_SEG, 0);
+  out.memory.insert(out.memory.end(), mem + ds, mem + ds + 0x10000);
   out.micros = m.clock().now_micros();
   return out;
 }

@@ -331,18 +331,7 @@ bool eval_infix(Interpreter& in, int level) {
 
 // A simple expression (see evaluator.h) is read with the same effects as the recursive
 // descent has on it (the same operand records, number temporaries, cursor and error flag),
-// without its calls.
-inline void push_simple(Interpreter& in, const SimpleOperand& o, uint16_t var) {
-  if (var != 0) {
-    push_variable(in, var);
-    return;
-  }
-  const uint16_t slot = take_temp(in);
-  wrf(in.ds() + slot, o.value);
-  push_number_at(in, slot);
-}
-
-// 1: read; 0: not a simple expression, nothing done.
+// without its calls. 1: read; 0: not a simple expression, nothing done.
 bool simple_expression(Interpreter& in) {
   SimpleExpression e;
   uint16_t vars[2];
@@ -351,12 +340,7 @@ bool simple_expression(Interpreter& in) {
   // Room for two records and three temporaries, so that no fault can arise.
   ExprState& st = in.expr;
   if (st.depth + 2 > OPERAND_SLOTS || st.next_temp + 3u >= USABLE_NUMBER_END - 1u) return false;
-  push_simple(in, e.left, vars[0]);
-  if (e.op != Operator::None) {
-    push_simple(in, e.right, vars[1]);
-    st.depth = uint16_t(st.depth - 2);
-    push_number_inline(in, simple_expression_value(in, e, vars));
-  }
+  push_simple_expression(in, e, vars);
   in.cursor = e.end;
   return true;
 }

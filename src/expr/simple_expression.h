@@ -10,10 +10,11 @@
 
 namespace qz {
 
-// The VariableEntry offset of a named operand when it is an existing numeric scalar, as
-// the evaluator would find it now; 0 otherwise (and for a literal).
-[[gnu::always_inline]] inline uint16_t resolve_simple_operand(const Interpreter& in,
-                                                              const SimpleOperand& o) {
+// The VariableEntry offset of the variable a named operand stands for, as the evaluator
+// would find it now, whatever its kind; 0 for a literal and for a name that stands for no
+// variable yet. The answer holds while in.expr.names_version stays as it is.
+[[gnu::always_inline]] inline uint16_t simple_operand_entry(const Interpreter& in,
+                                                            const SimpleOperand& o) {
   const ExprState& st = in.expr;
   uint16_t entry;
   if (o.kind == SimpleOperand::Letter) {
@@ -27,8 +28,20 @@ namespace qz {
   } else {
     return 0;
   }
-  const uint16_t offset = detail::entry_offset(in, entry);
-  return detail::entry_at(in, offset).kind() == VAR_NUMBER ? offset : 0;
+  return detail::entry_offset(in, entry);
+}
+
+// Whether the variable at a VariableEntry offset is a numeric scalar now.
+[[gnu::always_inline]] inline bool is_scalar(const Interpreter& in, uint16_t offset) {
+  return detail::entry_at(in, offset).kind() == VAR_NUMBER;
+}
+
+// The VariableEntry offset of a named operand when it is an existing numeric scalar, as
+// the evaluator would find it now; 0 otherwise (and for a literal).
+[[gnu::always_inline]] inline uint16_t resolve_simple_operand(const Interpreter& in,
+                                                              const SimpleOperand& o) {
+  const uint16_t offset = simple_operand_entry(in, o);
+  return offset != 0 && is_scalar(in, offset) ? offset : 0;
 }
 
 // The entries of both operands (0 for a literal); false when a name does not stand for
@@ -54,6 +67,30 @@ namespace qz {
   if (e.op == Operator::None) return l;
   const float r = vars[1] != 0 ? number_value(in, entry_at(in, vars[1])) : e.right.value;
   return numeric_op(e.op, l, r, in.error);
+}
+
+// Reads a resolved simple expression with the effects the evaluator's recursive descent
+// has on it: the same operand records and number temporaries (the caller has made sure of
+// room for two records and three temporaries). Its value is left on the stack.
+[[gnu::always_inline]] inline void push_simple_operand(Interpreter& in, const SimpleOperand& o,
+                                                       uint16_t var) {
+  if (var != 0) {
+    detail::push_variable(in, var);
+    return;
+  }
+  const uint16_t slot = detail::take_temp(in);
+  detail::wrf(in.ds() + slot, o.value);
+  detail::push_number_at(in, slot);
+}
+[[gnu::always_inline]] inline void push_simple_expression(Interpreter& in,
+                                                          const SimpleExpression& e,
+                                                          const uint16_t vars[2]) {
+  push_simple_operand(in, e.left, vars[0]);
+  if (e.op != Operator::None) {
+    push_simple_operand(in, e.right, vars[1]);
+    in.expr.depth = uint16_t(in.expr.depth - 2);
+    detail::push_number_inline(in, simple_expression_value(in, e, vars));
+  }
 }
 
 }  // namespace qz

@@ -144,6 +144,7 @@ void clear_variables(Interpreter& in) {
   for (uint16_t i = 2; i < st.next_entry; ++i) release_variable_storage(in, variable_entry(in, i));
   st.next_entry = 2;
   st.next_value = 1;
+  ++st.names_version;
   std::fill(std::begin(st.one_letter), std::end(st.one_letter), uint16_t(0));
   reset_scratch(in);
 }
@@ -245,6 +246,7 @@ bool lookup_variable(Interpreter& in, bool subscripts) {
   wrf(ds + e.data(), 0.0f);
   if (length == 1) st.one_letter[(key & 0xFF) - 'a'] = st.next_entry;
   ++st.next_entry;
+  ++st.names_version;
   return push_variable(in, offset);
 }
 

@@ -6,6 +6,8 @@
 #include "expr/store_detail.h"
 #include "interp/labels.h"
 #include "interp/line_steps.h"
+#include "machine/clock.h"
+#include "program/line_fetch.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
 #include "runtime/line_cursor.h"
@@ -28,7 +30,9 @@ bool decode_compute(const uint8_t* line, uint16_t i, DecodedLine& d) {
   after = skip(line, after);
   if (line[after] != '=') return false;  // a subscript, or a fault the general path reports
   if (!decode_simple_expression(line, uint16_t(after + 1), d.value)) return false;
-  return line[d.value.end] != ';';
+  if (line[d.value.end] == ';') return false;
+  d.after_statement = d.value.end;
+  return true;
 }
 
 // The statement after "J:": a label name or LabelToken, or "*" and a name.
@@ -38,8 +42,8 @@ bool decode_jump(const uint8_t* line, uint16_t i, DecodedLine& d) {
     ++i;
   }
   d.name_start = i;
-  d.after_name = read_label_reference(line, i, d.jump_name);
-  return d.after_name != 0;
+  d.after_statement = read_label_reference(line, i, d.jump_name);
+  return d.after_statement != 0;
 }
 
 // The steps of the general path, on the text alone.
@@ -55,20 +59,24 @@ bool decode(const uint8_t* line, DecodedLine& d) {
       if (i == 0 || d.label_name[0] == LABEL_TOKEN) return false;
       d.label = DecodedLine::NamedLabel;
     }
-    i = skip(line, i);
   }
+  d.after_label = i;
+  i = skip(line, i);
   const uint8_t letter = to_lower(line[i]);
   if (letter != 'c' && letter != 'j') return false;
-  ++i;
+  d.after_letter = ++i;
   if (line[i] == '(') {
-    // A condition the evaluator reads as "(", a simple expression, ")" and nothing more.
+    // A condition the evaluator reads as "(", a simple expression, ")" and nothing more,
+    // with the colon right after it (a blank there is a fault the general path reports).
     if (!decode_simple_expression(line, uint16_t(i + 1), d.condition)) return false;
     if (line[d.condition.end] != ')') return false;
-    i = skip(line, uint16_t(d.condition.end + 1));
+    i = uint16_t(d.condition.end + 1);
+    d.after_condition = i;
     d.has_condition = true;
   }
   if (line[i] != ':') return false;  // modifiers, or a fault the general path reports
   i = skip(line, uint16_t(i + 1));
+  d.statement = i;
   if (letter == 'c') {
     if (!decode_compute(line, i, d)) return false;
     d.kind = DecodedLine::Compute;
@@ -79,67 +87,147 @@ bool decode(const uint8_t* line, DecodedLine& d) {
   return true;
 }
 
-}  // namespace
-
-void decode_line(const uint8_t* line, uint16_t length, DecodedLine& d) {
-  d = DecodedLine{};
-  d.length = length;
-  if (length == 0 || length > DecodedLine::MAX_TEXT) return;
-  std::memcpy(d.text.data(), line, length);
-  if (!decode(line, d)) {
-    DecodedLine general{};
-    general.length = length;
-    general.text = d.text;
-    d = general;
-  }
+// The operand record of a variable or a number temporary, as push_operand stores it.
+void image_record(ExpressionImage& img, uint8_t kind, uint16_t var, uint16_t number) {
+  img.fields[img.records] = uint64_t(var) | uint64_t(number) << 32;
+  img.tails[img.records] = kind;
+  ++img.records;
 }
 
-bool same_text(const DecodedLine& d, const uint8_t* line, uint16_t length) {
-  if (d.length != length || length == 0) return false;
-  if (length > DecodedLine::MAX_TEXT) return true;  // never decoded: nothing to compare
-  // Eight bytes at a time; the text (inside memory, as the caller makes sure) and the copy
-  // both have room past the end.
-  const uint8_t* a = d.text.data();
-  uint16_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, line + i, 8);
-    if (x != y) return false;
+// The records and temporaries the evaluator's pushes of an operand leave.
+void image_operand(const Interpreter& in, ExpressionImage& img, const SimpleOperand& o,
+                   uint16_t var) {
+  if (var != 0) {
+    image_record(img, OPERAND_VARIABLE, var, 0);
+    return;
   }
-  if (i == length) return true;
-  uint64_t x, y;
-  std::memcpy(&x, a + i, 8);
-  std::memcpy(&y, line + i, 8);
-  const uint64_t mask = ~uint64_t(0) >> (64 - 8 * (length - i));
-  return ((x ^ y) & mask) == 0;
+  const uint16_t slot = number_slot(in, img.next_temp++);
+  img.literal_at[img.literals] = slot;
+  img.literal_value[img.literals++] = o.value;
+  image_record(img, OPERAND_NUMBER, 0, slot);
 }
 
-bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length) {
-  // The line is compared where it stands in the program text: the LineBuffer's copy was
-  // just written, and reading it back at once would wait for those writes.
-  const uint32_t source = linear_address(in.text_segment, in.current_offset);
-  if (source + DecodedLine::MAX_TEXT + 8 > MEMORY_SIZE) return false;
-  if (!same_text(d, in.m.memory().data() + source, length)) decode_line(in.line(), length, d);
-  if (d.kind == DecodedLine::General) return false;
-  // A label line passed for the first time enters its label: the general path does that.
-  if (d.label == DecodedLine::NamedLabel && in.current_offset >= in.high_water) return false;
+// push_simple_expression's effects: the operands' records, then the value's record over
+// the first of them.
+void image_expression(const Interpreter& in, ExpressionImage& img, const SimpleExpression& e,
+                      const uint16_t vars[2]) {
+  const uint8_t first = img.records;
+  image_operand(in, img, e.left, vars[0]);
+  if (e.op == Operator::None) return;
+  image_operand(in, img, e.right, vars[1]);
+  img.result_at = number_slot(in, img.next_temp++);
+  const uint8_t records = img.records;
+  img.records = first;
+  image_record(img, OPERAND_NUMBER, 0, img.result_at);
+  img.records = records;
+}
 
-  // Whatever may make the general path act otherwise is looked at before anything is done:
-  // the names must stand for existing numeric scalars, and the number temporaries must
-  // have room for both expressions, as the evaluator wants them.
-  ExprState& st = in.expr;
+// What the names of the line stand for now, and what the line leaves in the operand records
+// and temporaries; false when a name stands for no variable yet (the general path makes it)
+// or the temporaries lack room.
+bool resolve_names(const Interpreter& in, DecodedLine& d) {
+  auto resolve = [&](const SimpleOperand& o, uint16_t& var) {
+    var = simple_operand_entry(in, o);
+    return var != 0 || o.kind == SimpleOperand::Literal;
+  };
+  auto expression = [&](const SimpleExpression& e, uint16_t vars[2]) {
+    vars[1] = 0;
+    return resolve(e.left, vars[0]) && (e.op == Operator::None || resolve(e.right, vars[1]));
+  };
+  d.names_version = 0;
+  const ExprState& st = in.expr;
   if (st.next_value + TEMP_GAP + 8u >= USABLE_NUMBER_END - 1u) return false;
-  uint16_t condition_vars[2] = {0, 0};
-  uint16_t value_vars[2] = {0, 0};
-  uint16_t target = 0;
-  if (d.has_condition && !resolve_simple_expression(in, d.condition, condition_vars)) return false;
+  if (d.has_condition && !expression(d.condition, d.condition_vars)) return false;
   if (d.kind == DecodedLine::Compute) {
-    target = resolve_simple_operand(in, d.target);
-    if (target == 0 || !resolve_simple_expression(in, d.value, value_vars)) return false;
+    if (!resolve(d.target, d.target_var) || d.target_var == 0) return false;
+    if (!expression(d.value, d.value_vars)) return false;
   }
+  // The images, from the state reset_scratch leaves.
+  uint16_t temp = uint16_t(st.next_value + TEMP_GAP);
+  d.condition_image = ExpressionImage{};
+  d.statement_image = ExpressionImage{};
+  if (d.has_condition) {
+    d.condition_image.next_temp = temp;
+    image_expression(in, d.condition_image, d.condition, d.condition_vars);
+    temp = d.condition_image.next_temp;
+  }
+  d.statement_image.next_temp = temp;
+  if (d.kind == DecodedLine::Compute) {
+    image_record(d.statement_image, OPERAND_VARIABLE, d.target_var, 0);
+    image_expression(in, d.statement_image, d.value, d.value_vars);
+  }
+  d.names_version = st.names_version;
+  return true;
+}
 
-  // The effects of the general path, in its order.
+// Writes what an expression leaves in the records and temporaries, and gives its value as
+// the evaluator computes it (a quotient by zero sets the error flag).
+[[gnu::always_inline]] inline float run_image(Interpreter& in, const ExpressionImage& img,
+                                              const SimpleExpression& e, const uint16_t vars[2]) {
+  uint8_t* ds = in.ds();
+  uint8_t* records = ds + in.pools.operand_stack;
+  for (uint8_t i = 0; i < img.records; ++i) {
+    std::memcpy(records + i * OPERAND_ENTRY_SIZE, &img.fields[i], 8);
+    std::memcpy(records + i * OPERAND_ENTRY_SIZE + 8, &img.tails[i], 2);
+  }
+  for (uint8_t i = 0; i < img.literals; ++i) wrf(ds + img.literal_at[i], img.literal_value[i]);
+  const float left = vars[0] != 0 ? rdf(ds + VariableEntry(ds + vars[0]).data()) : e.left.value;
+  if (e.op == Operator::None) return left;
+  const float right = vars[1] != 0 ? rdf(ds + VariableEntry(ds + vars[1]).data()) : e.right.value;
+  const float value = float(numeric_op(e.op, left, right, in.error));
+  wrf(ds + img.result_at, value);
+  return value;
+}
+
+// Whether every name of the line stands for a numeric scalar.
+[[gnu::always_inline]] inline bool all_scalars(const Interpreter& in, const DecodedLine& d) {
+  auto ok = [&](uint16_t var) { return var == 0 || is_scalar(in, var); };
+  if (d.has_condition && !(ok(d.condition_vars[0]) && ok(d.condition_vars[1]))) return false;
+  if (d.kind == DecodedLine::Compute)
+    return is_scalar(in, d.target_var) && ok(d.value_vars[0]) && ok(d.value_vars[1]);
+  return true;
+}
+
+// Whether the LabelTable answers the jump as it did last time (and no token has been
+// written since, or the line would have been decoded again).
+[[gnu::always_inline]] inline bool jump_holds(const Interpreter& in, const DecodedLine& d) {
+  return d.jump_known && d.jump_epoch == label_epoch(in) && d.jump_base == in.flow.label_base &&
+         d.jump_end == in.flow.table_end;
+}
+
+// Whether the line at `offset` can run from its decoded form now, as the general path would
+// run it: looked at before anything is done. A label line passed for the first time enters
+// its label, a name may need making, the number temporaries must have room for both
+// expressions: the general path does those.
+[[gnu::always_inline]] inline bool can_run(Interpreter& in, DecodedLine& d, uint16_t offset) {
+  if (d.kind <= DecodedLine::General) return false;
+  if (d.label == DecodedLine::NamedLabel && offset >= in.high_water) return false;
+  if (d.names_version != in.expr.names_version && !resolve_names(in, d)) return false;
+  return all_scalars(in, d);
+}
+
+// The line of a chain whose text the LineBuffer does not hold yet. Fetching a line writes
+// `extent` bytes from the LineBuffer's start; a line whose bytes the next line covers
+// entirely need never be written, so a line is written only when the next one is shorter
+// (its tail would show), when the general path is to read it, or when the chain ends.
+struct Chain {
+  bool pending = false;
+  uint16_t offset = 0, end = 0, extent = 0;
+
+  void write_pending(Interpreter& in) {
+    if (!pending) return;
+    const uint16_t current = in.current_offset;
+    in.current_offset = offset;
+    copy_line(in.m.memory(), in, end);
+    in.current_offset = current;
+    pending = false;
+  }
+};
+
+// Runs the line at in.current_offset from its decoded form; can_run said yes. In a chain
+// no search or wait for P: or M: is under way (the chain ends before a line when one is).
+template <bool IN_CHAIN>
+[[gnu::always_inline]] inline void run_decoded(Interpreter& in, DecodedLine& d, Chain* chain) {
   switch (d.label) {
     case DecodedLine::NamedLabel:
       in.label_name = d.label_name;
@@ -152,40 +240,138 @@ bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length) {
       break;
   }
   note_line_passed(in);
-  if (line_skipped(in)) return true;
-  if (statement_skipped(in, d.kind == DecodedLine::Compute ? 'c' : 'j')) return true;
-  begin_statement_line(in);
-  reset_scratch(in);
-  if (d.has_condition &&
-      !condition_holds(in, float(simple_expression_value(in, d.condition, condition_vars)))) {
-    return true;
+  if constexpr (!IN_CHAIN) {
+    if (line_skipped(in)) {
+      in.cursor = d.after_label;
+      return;
+    }
+    if (statement_skipped(in, d.kind == DecodedLine::Compute ? 'c' : 'j')) {
+      in.cursor = d.after_letter;
+      return;
+    }
   }
+  begin_statement_line(in);
+  // reset_scratch, and the records and temporaries the condition and the value leave.
+  ExprState& st = in.expr;
+  st.string_next = in.pools.string_pool;
+  st.depth = 0;
+  if (d.has_condition) {
+    const float value = run_image(in, d.condition_image, d.condition, d.condition_vars);
+    st.next_temp = d.condition_image.next_temp;
+    st.group_end = d.after_condition;
+    if (!condition_holds(in, value)) {
+      in.cursor = d.after_condition;
+      return;
+    }
+  }
+  st.next_temp = d.statement_image.next_temp;
   if (d.kind == DecodedLine::Compute) {
-    set_number_value(in, entry_at(in, target),
-                     float(simple_expression_value(in, d.value, value_vars)));
-    return true;
+    const float value = run_image(in, d.statement_image, d.value, d.value_vars);
+    st.next_temp = d.statement_image.next_temp;
+    set_number_value(in, entry_at(in, d.target_var), value);
+    in.cursor = d.after_statement;
+    return;
   }
   // Lets a Ctrl-C typed during a loop of jumps end the run.
+  in.cursor = d.statement;
   key_ready(in);
+  in.cursor = d.after_statement;
   FlowState& f = in.flow;
   f.name = d.jump_name;
   f.name_start = d.name_start;
-  in.cursor = d.after_name;
-  if (d.jump_known && d.jump_epoch == label_epoch(in) && d.jump_base == f.label_base &&
-      d.jump_end == f.table_end) {
-    // The table answers as it did last time (and wrote no token then, or the line would
-    // read otherwise now).
+  if (jump_holds(in, d)) {
     in.next_offset = d.jump_target;
     jump_done(in);
-    return true;
+    return;
   }
+  // The general path reads the rest of the line: the LineBuffer as the line's fetch left it.
+  if (chain != nullptr) chain->write_pending(in);
   jump_to_scanned_label(in);
   d.jump_known = in.search == SearchKind::None;
   d.jump_target = in.next_offset;
   d.jump_epoch = label_epoch(in);
   d.jump_base = f.label_base;
   d.jump_end = f.table_end;
+}
+
+}  // namespace
+
+void decode_line(Interpreter& in, uint16_t length, DecodedLine& d) {
+  d = DecodedLine{};
+  d.length = length;
+  d.extent = line_extent(in, length);
+  d.kind = DecodedLine::General;
+  if (length == 0) return;
+  if (!decode(in.line(), d)) {
+    DecodedLine general{};
+    general.length = d.length;
+    general.extent = d.extent;
+    general.kind = DecodedLine::General;
+    d = general;
+  }
+}
+
+bool run_fetched_line(Interpreter& in) {
+  LineEnds* line = in.fetched_line;
+  if (line == nullptr) return false;
+  DecodedLine& d = in.lines.decoded(*line);
+  if (d.kind == DecodedLine::Undecoded) decode_line(in, line->end, d);
+  if (!can_run(in, d, in.current_offset)) return false;
+  run_decoded<false>(in, d, nullptr);
   return true;
+}
+
+bool run_decoded_lines(Interpreter& in) {
+  RunControl& r = in.run;
+  if (r.statement_hook != nullptr) return false;
+  Memory& memory = in.m.memory();
+  const LineTable table = in.lines.table(in.text_segment, in.text_length);
+  const uint64_t version = memory.watched_version();
+  Clock& clock = in.m.clock();
+  Chain chain;
+  bool ran = false;
+  try {
+    for (;;) {
+      const uint16_t offset = in.next_offset;
+      if (offset >= in.text_length) break;
+      LineEnds& line = table.lines[offset];
+      if (line.stamp != table.stamp) break;
+      DecodedLine* d = in.lines.decoded_if_made(line);
+      if (d == nullptr || !can_run(in, *d, offset)) break;
+      // A search or a wait passes over lines, reading their labels: the general path.
+      if (in.search != SearchKind::None || in.waiting_for_p || in.waiting_for_m) break;
+
+      // The line as its fetch leaves it, but for the LineBuffer.
+      if (chain.pending && chain.extent > d->extent) chain.write_pending(in);
+      chain.pending = true;
+      chain.offset = offset;
+      chain.end = d->length;
+      chain.extent = d->extent;
+      in.current_offset = offset;
+      in.next_offset = line.next;
+      in.fetched_line = &line;
+      in.reported_line.reset();
+      in.no_patch = false;
+      if (r.statement_budget == 1 || (r.stop_flag && *r.stop_flag)) {
+        // The run ends at this statement, with the line fetched.
+        chain.write_pending(in);
+        in.cursor = 0;
+        count_statement(in);
+      }
+      clock.step_statement();
+      if (r.statement_budget != 0) --r.statement_budget;
+
+      run_decoded<true>(in, *d, &chain);
+      ran = true;
+      if (memory.watched_version() != version) break;
+    }
+  } catch (...) {
+    // The run ends (Ctrl-C seen at a jump): the LineBuffer as the line's fetch left it.
+    chain.write_pending(in);
+    throw;
+  }
+  chain.write_pending(in);
+  return ran;
 }
 
 }  // namespace qz

@@ -1,15 +1,22 @@
 // Lines of the commonest shapes decoded once: an optional label, then C: assigning a simple
 // expression to a numeric variable or J: to a named label, each with an optional simple
-// condition and no modifiers. A decoded line runs without its text being read again; it
-// keeps a copy of the text it was read from and is used only while the line still reads
-// the same, and only while the variables it names are what the general path would find.
-// A search or a wait for P: or M: passes over it as over any line (interp/line_steps.h).
-// Everything else, and every line at a moment its decoded form does not cover (a label line
-// passed for the first time, a name that does not exist yet), runs through the general
-// path.
+// condition and no modifiers.
+//
+// A decoded form is kept by the line cache beside the line's ends, and holds exactly as
+// long as they do: while nothing has written into the program text since the line was
+// scanned (program/line_cache.h), so it is trusted without reading the text again. What its
+// names stand for is kept while the variables' names stay as they were
+// (ExprState::names_version); their kinds are looked at on every run. A decoded line does
+// what the general path does with it, byte for byte in the data segment: the same operand
+// records and number temporaries, the same line cursor, label, flags and high-water mark.
+//
+// Lines that run from their decoded forms one after another run back to back without
+// being fetched: the LineBuffer is written only when the chain ends (or the run ends in
+// it), with what the fetches of those lines would have left there. Every line still counts
+// as a statement (the virtual clock, the statement budget, the stop flag) and every jump
+// still checks the keyboard for Ctrl-C.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "runtime/decoded_forms.h"
@@ -18,17 +25,18 @@ namespace qz {
 
 struct Interpreter;
 
-// Reads the line of `length` characters in the LineBuffer into `d` (kind General when it
-// has none of the decoded shapes).
-void decode_line(const uint8_t* line, uint16_t length, DecodedLine& d);
+// Reads the fetched line in the LineBuffer, `length` characters, into `d` (kind General
+// when it has none of the decoded shapes).
+void decode_line(Interpreter& in, uint16_t length, DecodedLine& d);
 
-// Are the `length` characters at `line` the text `d` was decoded from? Reads up to 8
-// bytes past them.
-bool same_text(const DecodedLine& d, const uint8_t* line, uint16_t length);
+// Runs the line just fetched (it is in the LineBuffer) from its decoded form, decoding it
+// first when it has not been; false, with nothing done, when the general path must run it.
+bool run_fetched_line(Interpreter& in);
 
-// Runs the fetched line of `length` characters from its decoded form `d` (decoding it
-// again first when the text is not the one `d` was read from); false, with nothing done,
-// when the general path must run it.
-bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length);
+// Runs the lines from the next line offset on from their decoded forms, for as long as
+// each has one that can run now (none when a statement hook watches every statement).
+// Returns whether any ran; the line state is then as the general path leaves it after the
+// last of them.
+bool run_decoded_lines(Interpreter& in);
 
 }  // namespace qz

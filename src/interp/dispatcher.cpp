@@ -217,17 +217,15 @@ void dispatch_loop(Interpreter& in) {
   for (;;) {
     in.reported_line.reset();
     in.no_patch = false;
+    // Lines of the commonest shapes run from their decoded forms, back to back.
+    if (in.decoded_lines && run_decoded_lines(in)) continue;
     fetch_line(in);
     count_statement(in);
     if (in.end_of_program) {
       end_of_program(in);
       continue;
     }
-    // A line of the commonest shapes runs from its decoded form.
-    if (in.decoded_lines && in.fetched_line &&
-        run_decoded_line(in, in.lines.decoded(*in.fetched_line), in.fetched_line->end)) {
-      continue;
-    }
+    if (in.decoded_lines && run_fetched_line(in)) continue;
     run_line(in);
   }
 }

@@ -81,6 +81,14 @@ class LineCache {
     return forms[line.decoded - 1];
   }
 
+  // The decoded form of a line of the table `table` last gave, when one was made from the
+  // line as it reads now; null otherwise (the caller then fetches the line).
+  Decoded* decoded_if_made(const Line& line) {
+    if (line.decoded - 1 >= Line::RESCANNED - 1) [[unlikely]]
+      return nullptr;
+    return &current_->decoded[line.decoded - 1];
+  }
+
   // The block at `segment` was freed (or its text replaced): its table goes.
   void forget_text(uint16_t segment) {
     current_ = nullptr;

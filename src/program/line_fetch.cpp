@@ -37,29 +37,20 @@ LineEnds scan_line(const uint8_t* text, uint32_t offset, uint32_t length) {
 
 }  // namespace
 
-void fetch_line(Memory& memory, LineState& in, LineTable table) {
-  in.current_offset = in.next_offset;
-  in.fetched_line = nullptr;
-  const uint32_t offset = in.current_offset;
-  if (offset >= in.text_length) {
-    in.end_of_program = true;
-    return;
-  }
-  in.cursor = 0;
+uint16_t line_extent(const LineState& in, uint16_t end) {
+  const uint32_t available = in.text_length - in.current_offset;
+  if (end + 2u <= 240 && end + 2u <= available) return uint16_t((end + 2u + 15) & ~15u);
+  return uint16_t(end + 2);
+}
+
+void copy_line(Memory& memory, const LineState& in, uint16_t line_end) {
   uint8_t* buf = memory.data() + linear_address(DATA_SEG, ds::LINE_BUFFER);
   const uint8_t* text = memory.data() + linear_address(in.text_segment, 0);
-  LineEnds& known = table.lines[offset];
-  if (known.stamp != table.stamp) [[unlikely]] {
-    const LineEnds scanned = scan_line(text, offset, in.text_length);
-    known.end = scanned.end;
-    known.next = scanned.next;
-    known.stamp = table.stamp;
-    if (known.decoded != 0) known.decoded |= LineEnds::RESCANNED;
-  }
+  const uint32_t offset = in.current_offset;
   // The line and its two terminating zeros; what follows them in the LineBuffer is never
   // scanned. Short lines go in whole 16-byte pieces (the text block is followed by more
   // memory, and the pieces stay inside the LineBuffer).
-  const uint32_t end = known.end;
+  const uint32_t end = line_end;
   const uint32_t available = in.text_length - offset;
   if (end + 2 <= 240 && end + 2 <= available) {
     for (uint32_t i = 0; i < end + 2; i += 16) std::memcpy(buf + i, text + offset + i, 16);
@@ -69,6 +60,27 @@ void fetch_line(Memory& memory, LineState& in, LineTable table) {
   buf[end] = 0;
   buf[end + 1] = 0;
   buf[ds::LINE_BUFFER_SIZE] = 0;
+}
+
+void fetch_line(Memory& memory, LineState& in, LineTable table) {
+  in.current_offset = in.next_offset;
+  in.fetched_line = nullptr;
+  const uint32_t offset = in.current_offset;
+  if (offset >= in.text_length) {
+    in.end_of_program = true;
+    return;
+  }
+  in.cursor = 0;
+  const uint8_t* text = memory.data() + linear_address(in.text_segment, 0);
+  LineEnds& known = table.lines[offset];
+  if (known.stamp != table.stamp) [[unlikely]] {
+    const LineEnds scanned = scan_line(text, offset, in.text_length);
+    known.end = scanned.end;
+    known.next = scanned.next;
+    known.stamp = table.stamp;
+    if (known.decoded != 0) known.decoded |= LineEnds::RESCANNED;
+  }
+  copy_line(memory, in, known.end);
   in.next_offset = known.next;
   in.fetched_line = &known;
 }

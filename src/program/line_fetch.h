@@ -24,4 +24,10 @@ struct LineState {
 // cache's table of the current text.
 void fetch_line(Memory& memory, LineState& s, LineTable table);
 
+// What a fetch of the current line (whose line end is at `end`) puts into the LineBuffer,
+// for a caller that runs a line without fetching it and writes the LineBuffer later:
+// `copy_line` writes it, `line_extent` is how many bytes from the start it writes.
+void copy_line(Memory& memory, const LineState& s, uint16_t end);
+uint16_t line_extent(const LineState& s, uint16_t end);
+
 }  // namespace qz

@@ -47,27 +47,58 @@ struct SimpleExpression {
   uint16_t end = 0;              // the cursor after the expression and the blanks after it
 };
 
+// What a simple expression run from its decoded form leaves in the data segment, worked out
+// once while its names stand for the same variables: the operand records from a given
+// position of the stack on (their last contents: fields and kind as stored), the number
+// temporaries that hold its literals, the temporary its value goes to (0: none, the value
+// is read where its one operand is) and the next free temporary after it.
+struct ExpressionImage {
+  uint8_t records = 0;  // positions written, from the first
+  uint8_t literals = 0;
+  uint64_t fields[3] = {};
+  uint16_t tails[3] = {};
+  uint16_t literal_at[2] = {};
+  float literal_value[2] = {};
+  uint16_t result_at = 0;
+  uint16_t next_temp = 0;
+};
+
 struct DecodedLine {
-  // Lines of up to this many characters are decoded; longer ones always take the general
-  // path.
-  static constexpr uint16_t MAX_TEXT = 40;
-  enum Kind : uint8_t { General, Compute, Jump };
+  enum Kind : uint8_t { Undecoded, General, Compute, Jump };
   enum Label : uint8_t { NoLabel, NamedLabel, AnonymousLabel };
 
-  uint16_t length = 0;                       // characters of the line
-  std::array<uint8_t, MAX_TEXT + 8> text{};  // the line as decoded (zero padded)
-  Kind kind = General;
+  // The line as fetched: its length and how many bytes of the LineBuffer a fetch of it
+  // writes (its characters, the two zeros after them and the rest of a 16-byte piece).
+  uint16_t length = 0;
+  uint16_t extent = 0;
+  Kind kind = Undecoded;  // Undecoded: not read yet; General: none of the shapes
   Label label = NoLabel;
   bool has_condition = false;
   std::array<uint8_t, 9> label_name{};  // the line's own label, lower case
   SimpleExpression condition;
+  // Where the general path leaves the line cursor when the line ends: passed over by a
+  // search (after the label), by a wait for P: or M: (after the letter), by its condition
+  // (at the colon), and once the statement has run.
+  uint16_t after_label = 0;
+  uint16_t after_letter = 0;
+  uint16_t after_condition = 0;
+  uint16_t statement = 0;  // where the statement's text begins, after the colon and blanks
+  uint16_t after_statement = 0;
   // C: the target and the value.
   SimpleOperand target;
   SimpleExpression value;
+  // The VariableEntry offsets the names stood for when the variables' names were at
+  // `names_version` (0: not resolved yet): condition, value, target.
+  uint32_t names_version = 0;
+  uint16_t condition_vars[2] = {0, 0};
+  uint16_t value_vars[2] = {0, 0};
+  uint16_t target_var = 0;
+  // What the condition and the statement leave in the operand records and temporaries
+  // (the statement's records include the target's, first).
+  ExpressionImage condition_image, statement_image;
   // J: the name as the label scan leaves it, where it began and the cursor after it.
   std::array<uint8_t, 9> jump_name{};
   uint16_t name_start = 0;
-  uint16_t after_name = 0;
   // The offset the jump went to, while the LabelTable stays as it was then.
   bool jump_known = false;
   uint16_t jump_target = 0;

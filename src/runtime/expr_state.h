@@ -21,6 +21,9 @@ struct ExprState {
   // The entries of the variables with one-letter names (0: none yet), so that these
   // names, which never become VarTokens, are found without a search.
   uint16_t one_letter[26] = {};
+  // Moves on whenever a name comes to stand for another variable than before (a variable
+  // made, the table emptied), so that what a name was found to be holds while it stays.
+  uint32_t names_version = 1;
   // OperandStack records in use.
   uint16_t depth = 0;
   // Set by C: while it reads a target: a substring reaching past the text's end pads it.

@@ -1,10 +1,13 @@
 // Lines run from their decoded form must do exactly what the general path does with them,
 // also when what the decoded form relied on changes between two runs of the line: each
-// program runs both ways and must leave the same screen after the same number of
-// statements.
+// program runs both ways and must leave the same screen, the same data segment (operand
+// records, temporaries, the LineBuffer), the same line state and the same virtual time,
+// both at its end and when its statement budget ends it after each of its first
+// statements (so in the middle of lines run back to back).
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -16,13 +19,82 @@ using test::join;
 struct Result {
   std::string screen;
   uint64_t micros = 0;
+  std::vector<uint8_t> data;  // the data segment
+  // The line state a statement may read next.
+  uint16_t cursor = 0, current = 0, next = 0, high_water = 0, temp = 0, depth = 0;
+  std::string label;
+  bool error = false, condition = false, continuation = false;
 };
 
-Result run_with(const std::string& program, const std::string& keys, bool decoded) {
+Result outcome(test::Rig& rig) {
+  Result r;
+  r.screen = test::screen(rig);
+  r.micros = rig.machine->clock().now_micros();
+  const uint8_t* ds = rig.machine->dos_memory().ds();
+  r.data.assign(ds, ds + 0x10000);
+  const Interpreter& in = rig.in;
+  r.cursor = in.cursor;
+  r.current = in.current_offset;
+  r.next = in.next_offset;
+  r.high_water = in.high_water;
+  r.temp = in.expr.next_temp;
+  r.depth = in.expr.depth;
+  r.label = reinterpret_cast<const char*>(in.label_name.data());
+  r.error = in.error;
+  r.condition = in.condition;
+  r.continuation = in.continuation;
+  return r;
+}
+
+void expect_same(const Result& decoded, const Result& general) {
+  EXPECT_EQ(decoded.screen, general.screen);
+  EXPECT_EQ(decoded.micros, general.micros);
+  EXPECT_EQ(decoded.cursor, general.cursor);
+  EXPECT_EQ(decoded.current, general.current);
+  EXPECT_EQ(decoded.next, general.next);
+  EXPECT_EQ(decoded.high_water, general.high_water);
+  EXPECT_EQ(decoded.temp, general.temp);
+  EXPECT_EQ(decoded.depth, general.depth);
+  EXPECT_EQ(decoded.label, general.label);
+  EXPECT_EQ(decoded.error, general.error);
+  EXPECT_EQ(decoded.condition, general.condition);
+  EXPECT_EQ(decoded.continuation, general.continuation);
+  ASSERT_EQ(decoded.data.size(), general.data.size());
+  for (std::size_t i = 0; i < decoded.data.size(); ++i) {
+    if (decoded.data[i] != general.data[i]) {
+      ADD_FAILURE() << "data segment differs first at offset " << i << ": " << int(decoded.data[i])
+                    << " decoded, " << int(general.data[i]) << " general";
+      break;
+    }
+  }
+}
+
+// A run to the end, or (budget not 0) ended by the statement budget after that many
+// statements.
+Result run_with(const std::string& program, const std::string& keys, bool decoded,
+                uint64_t budget = 0) {
   test::Rig rig(program, keys);
   rig.in.decoded_lines = decoded;
-  test::run(rig);
-  return {test::screen(rig), rig.machine->clock().now_micros()};
+  if (budget == 0) {
+    test::run(rig);
+  } else {
+    rig.in.run.statement_budget = budget;
+    try {
+      dispatch_loop(rig.in);
+    } catch (const RunEnded&) {
+    }
+  }
+  return outcome(rig);
+}
+
+// Runs the program both ways to its end, and ended after each of its first `budgets`
+// statements.
+void check_both_ways(const std::string& program, const std::string& keys, uint64_t budgets = 40) {
+  expect_same(run_with(program, keys, true), run_with(program, keys, false));
+  for (uint64_t b = 1; b <= budgets && !::testing::Test::HasFailure(); ++b) {
+    SCOPED_TRACE("ended after " + std::to_string(b) + " statements");
+    expect_same(run_with(program, keys, true, b), run_with(program, keys, false, b));
+  }
 }
 
 struct Case {
@@ -73,21 +145,35 @@ std::vector<Case> cases() {
        join({"C:i=i+1", "J(i=2):#44", "*a C:j=j+1", "J(i<3):#0", "T:#i/#j"}), "2/1"},
       {"several assignments and modifiers take the general path",
        join({"C:i=1;j=2", "Cy:k=5", "C:i=i+1", "T:#i/#j/#k"}), "2/2/0"},
-      {"a line that is longer than a decoded line may be",
+      {"a line of more than 40 characters",
        join({"*l C:longnm=longnm+1                                  ", "J(longnm<3):l",
              "T:#longnm"}),
        "3"},
+      {"a shorter line after a longer one leaves its tail in the LineBuffer",
+       join({"C:i=0", "*l C:abcdef=abcdef+1                            ", "C:i=i+1", "J(i<3):l",
+             "T:#i/#abcdef"}),
+       "3/3"},
+      {"the end of the text after a decoded line that leaves text at the cursor",
+       join({"C:x=0", "U:sub", "T:back", "E:", "*done T:done #x", "*sub C:x=x+1 done"}), "back"},
+      {"a blank between a condition and its colon",
+       join({"C:i=0", "*l C:i=i+1", "J(i<3) :l", "T:#i"}),
+       "op code error  in following line:|J(i<3) :l|Press Ctrl-C to stop program,|"
+       "or press any other key to go on.|1",
+       " "},
+      {"X: builds a line between decoded lines",
+       join({"*l C:i=i+1", "X:\"C:j=j+\"!!i", "J(i<4):l", "T:#i/#j"}), "4/10"},
+      {"a label search passes over decoded lines",
+       join({"C:i=1", "*a C:i=i+1", "J(i<3):a", "J:b", "C:i=99", "*b C:i=i+10", "T:#i"}), "13"},
+      {"Ctrl-C typed during a loop of decoded jumps", join({"*l C:i=i+1", "J(i<100000):l", "T:#i"}),
+       "", "{wait 2}{Ctrl-C}"},
   };
 }
 
 TEST(DecodedLines, RunAsTheGeneralPathRunsThem) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    const Result decoded = run_with(c.program, c.keys, true);
-    const Result general = run_with(c.program, c.keys, false);
-    EXPECT_EQ(general.screen, c.expected);
-    EXPECT_EQ(decoded.screen, general.screen);
-    EXPECT_EQ(decoded.micros, general.micros);
+    EXPECT_EQ(run_with(c.program, c.keys, false).screen, c.expected);
+    check_both_ways(c.program, c.keys);
   }
 }
 
@@ -99,11 +185,8 @@ TEST(DecodedLines, ALineChangedByTheProgramIsDecodedAgain) {
   const std::size_t at = first.size() + 2 + std::string("*l C:i=i+").size();
   const std::string program = join({first, "*l C:i=i+1", "C:k=k+1",
                                     "PX(k=2):" + std::to_string(at) + ",53", "J(k<4):l", "T:#i"});
-  const Result decoded = run_with(program, "", true);
-  const Result general = run_with(program, "", false);
-  EXPECT_EQ(general.screen, "12");
-  EXPECT_EQ(decoded.screen, general.screen);
-  EXPECT_EQ(decoded.micros, general.micros);
+  EXPECT_EQ(run_with(program, "", false).screen, "12");
+  check_both_ways(program, "");
 }
 
 // A writer that tells nobody: a byte written through the memory before a given statement, as
@@ -134,7 +217,7 @@ Result run_writing(const std::string& program, RawWrite write, bool decoded) {
   rig.in.run.statement_hook = raw_write;
   rig.in.run.statement_hook_context = &write;
   test::run(rig);
-  return {test::screen(rig), rig.machine->clock().now_micros()};
+  return outcome(rig);
 }
 
 TEST(DecodedLines, AWriteThatTellsNobodyIsSeenByBothPaths) {
@@ -173,8 +256,7 @@ TEST(DecodedLines, AWriteThatTellsNobodyIsSeenByBothPaths) {
     const Result decoded = run_writing(c.program, c.write, true);
     const Result general = run_writing(c.program, c.write, false);
     EXPECT_EQ(general.screen, c.expected);
-    EXPECT_EQ(decoded.screen, general.screen);
-    EXPECT_EQ(decoded.micros, general.micros);
+    expect_same(decoded, general);
   }
 }
 
