@@ -6,7 +6,7 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: build run install package test test-build asan fuzz fuzz-build web web-test-build deps \
+.PHONY: build run install package test test-exhaustive test-build asan fuzz fuzz-build web web-test-build deps \
         deps-dev deps-package deps-web clean format format-check
 
 deps:
@@ -82,12 +82,16 @@ web-test-build: deps-dev
 # Every test: the layer checks (includes, and the symbols the test build's objects take from
 # each other), the format check, the unit, program and shell tests of the test build, the
 # browser test of the web page, the program tests again under the sanitizers, and a short
-# fuzzing run.
+# fuzzing run. The exhaustive checks (ctest label "exhaustive") are left to
+# make test-exhaustive.
 test: test-build asan fuzz-build web-test-build
 	@scripts/check-layers $(TEST_DIR)
 	@$(MAKE) format-check
-	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) -LE exhaustive
 	@fuzz/run 20
+
+test-exhaustive: test-build
+	@cd $(TEST_DIR) && ctest --output-on-failure -L exhaustive
 
 # Every C++ source follows .clang-format; format-check (run by CI) fails on any difference.
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')

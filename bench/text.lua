@@ -1,14 +1,10 @@
--- The text loop of bench/text.qzl: join, upper case, blanks removed, a search, a word.
-local t, k, w
-for i = 0, 299999 do
-  local s = "the quick brown fox " .. i
-  t = string.upper(s):gsub(" ", "")
-  k = string.find(t, "FOX", 1, true) or 0
-  local n = 0
-  w = ""
-  for word in s:gmatch("%S+") do
-    n = n + 1
-    if n == 3 then w = word break end
-  end
+-- The text work of text.qzl: join, upper case, a word, blanks removed, a search.
+local n = 0
+for i = 1, 200000 do
+  local s = "item " .. i .. " of the list"
+  local t = string.upper(s)
+  local w = t:match("^%s*%S+%s+%S+%s+(%S+)") or ""
+  t = t:gsub(" ", "")
+  n = n + (t:find("OF", 1, true) or 0) + #w
 end
-print(t, k, w)
+print(n)

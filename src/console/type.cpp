@@ -1,7 +1,5 @@
 // T: types its text with the escapes that insert values and change colours, and lets
 // ":" lines continue it; T s: runs screen commands instead.
-#include <string>
-
 #include "console/screen_commands.h"
 #include "console/statements.h"
 #include "expr/evaluator.h"
@@ -19,8 +17,7 @@ bool is_digit(uint8_t c) {
 // Types the value on top of the operands, then eats one blank after the escape.
 void type_value(Interpreter& in) {
   const StringRef s = pop_string(in);
-  const std::string text(reinterpret_cast<const char*>(s.text), s.text ? s.length : 0);
-  for (char c : text) put_char(in, uint8_t(c));
+  if (s.text) put_chars(in, {s.text, s.length});
   if (in.at_cursor() == ' ') ++in.cursor;
 }
 
@@ -90,8 +87,12 @@ void type_text(Interpreter& in) {
       type_escape(in);
       continue;
     }
-    put_char(in, c);
-    ++in.cursor;
+    // The plain text up to the next escape or the end, at once.
+    const uint8_t* line = in.line();
+    uint16_t end = in.cursor;
+    while (line[end] != 0 && line[end] != '#' && line[end] != '$') ++end;
+    put_chars(in, {line + in.cursor, std::size_t(end - in.cursor)});
+    in.cursor = end;
   }
   if (!in.mods.h) put_char(in, 13);
   in.mods.h = in.mods.x = false;

@@ -30,19 +30,22 @@ enum Fn : uint8_t {
 #undef QZ_BUILTIN_ENUM
 };
 
-constexpr uint32_t pack(uint8_t a, uint8_t b, uint8_t c) {
-  return uint32_t(a) | (uint32_t(b) << 8) | (uint32_t(c) << 16);
-}
-
-constexpr std::array<uint32_t, BUILTIN_NAMES.size()> make_keys() {
-  std::array<uint32_t, BUILTIN_NAMES.size()> keys{};
-  for (std::size_t i = 0; i < keys.size(); ++i) {
+// The function numbers by their names' letters: entry ((a * 26) + b) * 26 + c for the
+// name of the letters a, b, c (0 for "a"), -1 where no function has that name.
+constexpr int LETTERS = 26;
+constexpr std::array<int8_t, LETTERS * LETTERS * LETTERS> make_name_table() {
+  std::array<int8_t, LETTERS * LETTERS * LETTERS> table{};
+  for (auto& entry : table) entry = -1;
+  // In reverse, so that a name listed twice would stand for its first function.
+  for (std::size_t i = BUILTIN_NAMES.size(); i-- > 0;) {
     const auto& n = BUILTIN_NAMES[i];
-    keys[i] = pack(uint8_t(n[0]), uint8_t(n[1]), uint8_t(n[2]));
+    table[std::size_t(((n[0] - 'a') * LETTERS + (n[1] - 'a')) * LETTERS + (n[2] - 'a'))] =
+        int8_t(i);
   }
-  return keys;
+  return table;
 }
-constexpr auto KEYS = make_keys();
+constexpr auto NAME_TABLE = make_name_table();
+static_assert(BUILTIN_NAMES.size() <= 127);
 
 constexpr double RADIANS_PER_DEGREE = 0.0174533;
 constexpr double DEGREES_PER_RADIAN = 57.29578;
@@ -417,13 +420,11 @@ void dispatch_builtin(Interpreter& in, int fn, int arguments) {
 
 int scan_function_name(const uint8_t* text) {
   if (text[3] != ' ' && text[3] != '(') return -1;
-  const uint8_t a = to_lower(text[0]), b = to_lower(text[1]), c = to_lower(text[2]);
-  if (a < 'a' || b < 'a' || c < 'a') return -1;
-  const uint32_t key = pack(a, b, c);
-  for (std::size_t i = 0; i < KEYS.size(); ++i) {
-    if (KEYS[i] == key) return int(i);
-  }
-  return -1;
+  // Letters only: every name is three of them.
+  const unsigned a = unsigned(to_lower(text[0]) - 'a'), b = unsigned(to_lower(text[1]) - 'a'),
+                 c = unsigned(to_lower(text[2]) - 'a');
+  if (a >= LETTERS || b >= LETTERS || c >= LETTERS) return -1;
+  return NAME_TABLE[(a * LETTERS + b) * LETTERS + c];
 }
 
 double random_value(Interpreter& in, float x) {

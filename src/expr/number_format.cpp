@@ -31,11 +31,167 @@ bool is_digit(uint8_t c) {
   return c >= '0' && c <= '9';
 }
 
+// "%.8g" of a whole number below 1e8 in magnitude (minus zero excepted).
+int write_whole(char* out, float value) {
+  char* p = out;
+  uint32_t n;
+  if (value < 0) {
+    *p++ = '-';
+    n = uint32_t(-value);
+  } else {
+    n = uint32_t(value);
+  }
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = char('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (count > 0) *p++ = digits[--count];
+  *p = 0;
+  return int(p - out);
+}
+
+#ifdef __SIZEOF_INT128__
+using Wide = unsigned __int128;
+
+constexpr uint32_t TEN_TO_THE_7 = 10'000'000, TEN_TO_THE_8 = 100'000'000;
+
+constexpr Wide wide_power_of_ten(int n) {
+  Wide p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+// The greatest decimal scale a float's digits are worked out at exactly: 24 bits of
+// significand times 10^27 stay below 2^114.
+constexpr int MAX_SCALE = 27;
+
+// The 8 leading digits of |value| rounded to nearest, ties to even (as the C library rounds
+// its exact decimal expansion), with the decimal exponent of the first digit after rounding.
+// `value` is finite and not 0. False when its size lies beyond what is worked out exactly
+// here (below about 1e-20).
+bool eight_digits(float value, uint32_t& digits, int& exponent) {
+  int binary_exponent;
+  const float fraction = std::frexp(std::fabs(value), &binary_exponent);
+  // |value| = significand * 2^shift exactly, the significand below 2^24.
+  const Wide significand = Wide(std::ldexp(fraction, 24));
+  const int shift = binary_exponent - 24;
+  // A first guess of the decimal exponent, put right below.
+  int decimal = int(std::floor(std::log10(double(std::fabs(value)))));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // |value| * 10^scale has 8 digits before the point: it is whole + rest / (2 * half).
+    const int scale = 7 - decimal;
+    Wide whole, rest, half;
+    if (scale >= 0) {
+      if (scale > MAX_SCALE) return false;
+      const Wide n = significand * wide_power_of_ten(scale);  // below 2^114
+      if (shift >= 0) {
+        if (shift >= 14) return false;  // cannot happen: such a value is 1e11 or more
+        whole = n << shift;
+        rest = 0;
+        half = 1;
+      } else {
+        if (-shift >= 120) return false;
+        whole = n >> -shift;
+        rest = n - (whole << -shift);
+        half = Wide(1) << (-shift - 1);
+      }
+    } else {
+      // 1e8 or more: a whole number, below 2^128, divided by a power of ten.
+      if (-scale > 38 || shift < 0) return false;
+      const Wide divisor = wide_power_of_ten(-scale);
+      const Wide n = significand << shift;
+      whole = n / divisor;
+      rest = (n % divisor) * 2;
+      half = divisor;
+    }
+    if (whole >= TEN_TO_THE_8) {
+      ++decimal;
+      continue;
+    }
+    if (whole < TEN_TO_THE_7) {
+      --decimal;
+      continue;
+    }
+    uint32_t d = uint32_t(whole);
+    if (rest > half || (rest == half && (d & 1) != 0)) ++d;
+    if (d == TEN_TO_THE_8) {
+      d = TEN_TO_THE_7;
+      ++decimal;
+    }
+    digits = d;
+    exponent = decimal;
+    return true;
+  }
+  return false;
+}
+
+// "%.8g" (with the exponent widened to three digits) of a finite value other than zero, or
+// -1 when it lies beyond the exact range of eight_digits.
+int format_significant(char* out, float value) {
+  if (!std::isfinite(value) || value == 0.0f) return -1;
+  uint32_t d;
+  int exponent;
+  if (!eight_digits(value, d, exponent)) return -1;
+  char digits[8];
+  for (int i = 7; i >= 0; --i) {
+    digits[i] = char('0' + d % 10);
+    d /= 10;
+  }
+  int significant = 8;  // the digits shown: trailing zeros go
+  while (significant > 1 && digits[significant - 1] == '0') --significant;
+  char* p = out;
+  if (value < 0) *p++ = '-';
+  if (exponent < -4 || exponent >= 8) {
+    *p++ = digits[0];
+    if (significant > 1) {
+      *p++ = '.';
+      for (int i = 1; i < significant; ++i) *p++ = digits[i];
+    }
+    *p++ = 'e';
+    *p++ = exponent < 0 ? '-' : '+';
+    const int e = exponent < 0 ? -exponent : exponent;
+    *p++ = char('0' + e / 100);
+    *p++ = char('0' + e / 10 % 10);
+    *p++ = char('0' + e % 10);
+  } else if (exponent >= 0) {
+    for (int i = 0; i <= exponent; ++i) *p++ = digits[i];
+    if (significant > exponent + 1) {
+      *p++ = '.';
+      for (int i = exponent + 1; i < significant; ++i) *p++ = digits[i];
+    }
+  } else {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = 0; i < -exponent - 1; ++i) *p++ = '0';
+    for (int i = 0; i < significant; ++i) *p++ = digits[i];
+  }
+  *p = 0;
+  return int(p - out);
+}
+#else
+int format_significant(char*, float) {
+  return -1;
+}
+#endif
+
 }  // namespace
 
-int format_number_to(char* out, float value) {
+int format_number_by_library(char* out, float value) {
   int n = std::snprintf(out, NUMBER_TEXT_MAX, "%.8g", double(value));
   return widen_exponent(out, n);
+}
+
+int format_number_to(char* out, float value) {
+  // Whole numbers below 1e8 are written as they are: "%.8g" shows all their digits. Minus
+  // zero ("-0"), infinities, NaNs and the tiniest values take the library's way.
+  if (std::fabs(value) < 1e8f && value == std::trunc(value) &&
+      (value != 0.0f || !std::signbit(value))) {
+    return write_whole(out, value);
+  }
+  const int n = format_significant(out, value);
+  return n >= 0 ? n : format_number_by_library(out, value);
 }
 
 std::string format_number(float value) {

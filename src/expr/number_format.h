@@ -14,6 +14,10 @@ inline constexpr std::size_t NUMBER_TEXT_MAX = 64;
 std::string format_number(float value);
 // "%.8g" into `out` (at least NUMBER_TEXT_MAX bytes), NUL-terminated; returns the length.
 int format_number_to(char* out, float value);
+// The same through the C library's "%.8g", which the ways of format_number_to that do
+// without it must equal (and which it takes itself for minus zero, infinities, NaNs and
+// values below about 1e-20).
+int format_number_by_library(char* out, float value);
 // "%.nf" with n decimals (0 to 15), or "%e" when `exponential`, into `out` (at least
 // NUMBER_TEXT_MAX bytes); returns the length.
 int format_decimals_to(char* out, float value, int decimals, bool exponential);

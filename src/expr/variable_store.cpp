@@ -61,6 +61,13 @@ float text_to_number(Interpreter& in, const uint8_t* text, uint16_t length) {
   return prefix == 0 ? 0.0f : float(number_value(text + i, prefix));
 }
 
+// A copy of `count` bytes a byte at a time from the first on gives what a move gives: the
+// source does not lie below the destination within reach of it.
+bool forward_copy_is_a_move(const uint8_t* to, const uint8_t* from, std::size_t count) {
+  const auto t = reinterpret_cast<std::uintptr_t>(to), f = reinterpret_cast<std::uintptr_t>(from);
+  return f >= t || f + count <= t;
+}
+
 }  // namespace
 
 int16_t trunc16(double value) {
@@ -410,11 +417,19 @@ void assign_value(Interpreter& in) {
       if (e.kind() == VAR_STRING) {
         StringRef v = pop_string(in);
         uint8_t* text = ds + e.text();
+        const uint16_t limit = std::min<uint16_t>(e.bound(), v.length);
         uint16_t count = 0;
-        // One character at a time: the value may be a part of the same text.
-        while (count < e.bound() && count < v.length && v.text[count] != 0) {
-          text[count] = v.text[count];
-          ++count;
+        if (forward_copy_is_a_move(text, v.text, limit)) {
+          const void* end = limit ? std::memchr(v.text, 0, limit) : nullptr;
+          count = end ? uint16_t(static_cast<const uint8_t*>(end) - v.text) : limit;
+          std::memmove(text, v.text, count);
+        } else {
+          // The value lies a little below the text it is copied into: a character at a time,
+          // as the copy reads what it wrote.
+          while (count < limit && v.text[count] != 0) {
+            text[count] = v.text[count];
+            ++count;
+          }
         }
         text[count] = 0;
         st.text_length = int16_t(count);
@@ -436,7 +451,13 @@ void assign_value(Interpreter& in) {
       StringRef v = pop_string(in);
       uint8_t* text = ds + target.text;
       const uint16_t length = uint16_t(target.length);
-      for (uint16_t i = 0; i < length; ++i) text[i] = i < v.length ? v.text[i] : uint8_t(' ');
+      const uint16_t copied = std::min<uint16_t>(length, v.length);
+      if (forward_copy_is_a_move(text, v.text, copied)) {
+        std::memmove(text, v.text, copied);
+        std::memset(text + copied, ' ', length - copied);
+      } else {
+        for (uint16_t i = 0; i < length; ++i) text[i] = i < v.length ? v.text[i] : uint8_t(' ');
+      }
       st.text_length = int16_t(length);
       break;
     }

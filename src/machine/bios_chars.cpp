@@ -4,6 +4,8 @@
 // colour-graphics modes 4 to 6 the codes 128-255 come from the table that interrupt vector
 // 1Fh points to; while that vector is 0 (no table set) they come from the 8x8 font's own
 // glyphs of those codes.
+#include <algorithm>
+
 #include "machine/fonts.h"
 #include "machine/machine.h"
 #include "machine/video_surface.h"
@@ -66,6 +68,31 @@ void Machine::video_write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t 
           surface.write_dot(x0 + bit, y0 + line, 0, false);
         }
       }
+    }
+  }
+  ++video_version_;
+}
+
+void Machine::video_write_text(uint8_t page, uint8_t row, uint8_t col,
+                               std::span<const uint8_t> chars, uint8_t attr) {
+  if (!video_is_text() || page >= video_pages() || chars.empty()) return;
+  const int cols = video_columns(), cells = video_rows() * cols;
+  const int first = row * cols + col;
+  if (first >= cells) return;
+  const std::size_t count = std::min<std::size_t>(chars.size(), std::size_t(cells - first));
+  // The cells lie side by side from the first one's offset: written at once unless they
+  // wrap round the segment.
+  const uint16_t start = text_offset(page, first / cols, first % cols);
+  std::span<uint8_t> cells_there = memory_.video_span(mode_->segment, start, 2 * count);
+  if (!cells_there.empty()) {
+    uint8_t* cell = cells_there.data();
+    for (std::size_t i = 0; i < count; ++i, cell += 2) {
+      cell[0] = chars[i];
+      cell[1] = attr;
+    }
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      memory_.write16(mode_->segment, uint16_t(start + 2 * i), uint16_t(attr << 8 | chars[i]));
     }
   }
   ++video_version_;

@@ -17,9 +17,15 @@ struct Ring {
   bool valid;
 };
 
+// The BIOS data area lies far below video memory: its words are read in place.
+uint16_t bios_word(const Memory& mem, uint16_t offset) {
+  const uint8_t* p = mem.data() + linear_address(BIOS_DATA_SEG, offset);
+  return uint16_t(p[0] | p[1] << 8);
+}
+
 Ring read_ring(const Memory& mem) {
-  Ring r{mem.read16(BIOS_DATA_SEG, bda::KBD_START), mem.read16(BIOS_DATA_SEG, bda::KBD_END),
-         mem.read16(BIOS_DATA_SEG, bda::KBD_HEAD), mem.read16(BIOS_DATA_SEG, bda::KBD_TAIL), false};
+  Ring r{bios_word(mem, bda::KBD_START), bios_word(mem, bda::KBD_END),
+         bios_word(mem, bda::KBD_HEAD), bios_word(mem, bda::KBD_TAIL), false};
   auto inside = [&](uint16_t p) { return p >= r.start && p < r.end && (p - r.start) % 2 == 0; };
   r.valid = r.start < r.end && r.end - r.start >= 4 && (r.end - r.start) % 2 == 0 &&
             inside(r.head) && inside(r.tail);
@@ -70,10 +76,12 @@ uint16_t BiosKeyboard::read() {
   for (;;) {
     m_.check_stop();
     if (fe) fe->poll(m_);
-    if (auto key = peek()) {
-      const Ring r = read_ring(memory_);
-      memory_.write16(BIOS_DATA_SEG, bda::KBD_HEAD, next_slot(r, r.head));
-      return *key;
+    // The ring is read once: the key at its head, and the head moved past it.
+    const Ring ring = read_ring(memory_);
+    if (ring.valid && ring.head != ring.tail) {
+      const uint16_t key = memory_.read16(BIOS_DATA_SEG, ring.head);
+      memory_.write16(BIOS_DATA_SEG, bda::KBD_HEAD, next_slot(ring, ring.head));
+      return key;
     }
     if (!fe) m_.dos_exit();
     fe->present(m_);

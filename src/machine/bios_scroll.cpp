@@ -9,15 +9,42 @@
 
 namespace qz {
 
+namespace {
+
+// Blank cells in an attribute, side by side.
+void fill_cells(std::span<uint8_t> cells, uint8_t attr) {
+  for (std::size_t i = 0; i + 1 < cells.size(); i += 2) {
+    cells[i] = ' ';
+    cells[i + 1] = attr;
+  }
+}
+
+}  // namespace
+
 void Machine::text_fill(uint8_t page, int top, int left, int bottom, int right, uint8_t attr) {
   const bool text = video_is_text();
+  const std::size_t width = std::size_t(right - left + 1);
+  // Whole rows of a text page lie side by side: one fill.
+  if (text && left == 0 && right == video_columns() - 1) {
+    std::span<uint8_t> cells = memory_.video_span(mode_->segment, text_offset(page, top, 0),
+                                                  2 * width * std::size_t(bottom - top + 1));
+    if (!cells.empty()) {
+      fill_cells(cells, attr);
+      return;
+    }
+  }
   for (int r = top; r <= bottom; ++r) {
     if (!text) {
-      std::memset(&graphics_char(page, r, left), 0, std::size_t(right - left + 1));
+      std::memset(&graphics_char(page, r, left), 0, width);
       continue;
     }
     const uint16_t start = text_offset(page, r, left);
-    for (int c = 0; c <= right - left; ++c) {
+    std::span<uint8_t> cells = memory_.video_span(mode_->segment, start, 2 * width);
+    if (!cells.empty()) {
+      fill_cells(cells, attr);
+      continue;
+    }
+    for (std::size_t c = 0; c < width; ++c) {
       memory_.write16(mode_->segment, uint16_t(start + 2 * c), uint16_t(attr << 8 | ' '));
     }
   }
@@ -51,9 +78,28 @@ void Machine::video_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, ui
     ++video_version_;
     return;
   }
-  // A row's cells from l to r lie side by side: each row moves as one block.
+  // A row's cells from l to r lie side by side: each row moves as one block, and whole rows
+  // of a text page all move as one.
   const bool text = video_is_text();
   const std::size_t width = std::size_t(r - l + 1);
+  if (text && l == 0 && r == cols - 1) {
+    const std::size_t row_bytes = 2 * width;
+    std::span<uint8_t> window = memory_.video_span(mode_->segment, text_offset(page, t, 0),
+                                                   row_bytes * std::size_t(height));
+    if (!window.empty()) {
+      const std::size_t moved = row_bytes * std::size_t(height - lines);
+      const std::size_t shift = row_bytes * lines;
+      if (up) {
+        std::memmove(window.data(), window.data() + shift, moved);
+        fill_cells(window.subspan(moved), attr);
+      } else {
+        std::memmove(window.data() + shift, window.data(), moved);
+        fill_cells(window.first(shift), attr);
+      }
+      ++video_version_;
+      return;
+    }
+  }
   auto move_row = [&](int to, int from) {
     if (text) {
       memory_.copy(mode_->segment, text_offset(page, to, l), mode_->segment,

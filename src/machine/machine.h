@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -124,6 +125,12 @@ class Machine {
   // byte as the colour). Modes 4 to 6 take the codes 128-255 from the table interrupt vector
   // 1Fh points to, or from the machine's own font while that vector is 0.
   void video_write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count);
+  // Text modes: writes `chars`, all in attribute `attr`, into successive cells of the page
+  // from (row, col) on, as video_write_char would write them one by one with the cursor
+  // moved a cell on each time (cells past the screen's last are not written), but without
+  // moving the cursor. Other modes ignore it.
+  void video_write_text(uint8_t page, uint8_t row, uint8_t col, std::span<const uint8_t> chars,
+                        uint8_t attr);
   // Teletype output (0Eh) on the shown page: control codes 7, 8, 10 and 13 act, others are
   // drawn (in `colour` in graphics modes), and the screen scrolls up at its bottom.
   void video_teletype(uint8_t ch, uint8_t colour = 7);

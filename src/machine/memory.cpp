@@ -28,6 +28,16 @@ std::span<const uint8_t> Memory::span(uint32_t linear, std::size_t length) const
   return {bytes_.get() + linear, length};
 }
 
+std::span<uint8_t> Memory::video_span(uint16_t seg, uint16_t off, std::size_t length) {
+  const uint32_t linear = linear_address(seg, off);
+  if (length == 0 || off + length > 0x10000 || linear < VIDEO_START ||
+      linear + length > VIDEO_END || in_window(linear, length)) {
+    return {};
+  }
+  ++video_writes_;
+  return {bytes_.get() + linear, length};
+}
+
 void Memory::load_rom(uint16_t off, std::span<const uint8_t> bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     bytes_.get()[linear_address(ROM_SEG, uint16_t(off + i))] = bytes[i];

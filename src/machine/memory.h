@@ -89,6 +89,12 @@ class Memory {
   uint8_t* data() { return bytes_.get(); }
   const uint8_t* data() const { return bytes_.get(); }
 
+  // Video memory [seg:off, seg:off + length) to be written at once (a row of text cells, a
+  // block of them): empty when the range wraps round its segment, leaves video memory or
+  // lies in the display adapter's window, whose bytes take write8. Taking it counts as a
+  // write to video memory.
+  std::span<uint8_t> video_span(uint16_t seg, uint16_t off, std::size_t length);
+
   // Writes that the firmware itself makes into its ROM area at power-on.
   void load_rom(uint16_t off, std::span<const uint8_t> bytes);
 

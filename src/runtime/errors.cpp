@@ -35,10 +35,8 @@ std::string_view error_message(Error e) {
 }
 
 void put_text(Interpreter& in, std::string_view text) {
-  for (char c : text) {
-    if (c == 0) break;
-    put_char(in, uint8_t(c));
-  }
+  text = text.substr(0, text.find('\0'));
+  put_chars(in, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 void exit_program(Interpreter& in) {

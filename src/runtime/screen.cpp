@@ -27,6 +27,66 @@ void place_hardware_cursor(Interpreter& in) {
   in.m.video_set_cursor(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col));
 }
 
+// Codes shown as a glyph at the cursor; the others only move it.
+bool shows_glyph(uint8_t c) {
+  return (c >= 1 && c <= 7) || c >= 15;
+}
+
+uint8_t character_attribute(const ScreenState& s) {
+  if (graphics_mode(s) && s.video_mode != 19) return uint8_t((s.attribute & 0x0F) | s.xor_text);
+  return uint8_t(s.attribute);
+}
+
+// A step right: at the window's right edge, a carriage return.
+void move_right(ScreenState& s) {
+  if (s.cursor_col < s.win_right) {
+    ++s.cursor_col;
+  } else {
+    s.cursor_col = s.win_left;
+    s.cursor_row = int16_t(s.cursor_row + s.line_step);
+  }
+}
+
+// Scrolls (unless the no-scroll flag is set or another page is written) until the cursor's
+// row is inside the window.
+void keep_row_in_window(Interpreter& in) {
+  ScreenState& s = in.screen;
+  while (s.cursor_row > s.win_bottom) {
+    if (!in.mods.h && s.write_page == s.show_page) {
+      scroll_window(in, true, s.win_top == s.win_bottom ? 0 : 1);
+    }
+    --s.cursor_row;
+  }
+  while (s.cursor_row < s.win_top) {
+    if (s.write_page == s.show_page) scroll_window(in, false, 1);
+    ++s.cursor_row;
+  }
+}
+
+// How many of the characters at the start of `text` go onto the screen at once: glyphs only,
+// in a text mode with the cursor inside the window and on the screen, up to the window's
+// right edge. They land in the cells from the cursor on, and the cursor stays on its row
+// until the last of them. 0 when the first character must go through put_char (a control
+// code, printer echo, a graphics font, a graphics mode, a page or a window beyond the
+// screen).
+std::size_t bulk_run(Interpreter& in, std::span<const uint8_t> text) {
+  const ScreenState& s = in.screen;
+  if (!shows_glyph(text[0]) || in.options.printer_echo || graphics_font_selected(in) ||
+      !in.m.video_is_text()) {
+    return 0;
+  }
+  const int rows = in.m.video_rows(), cols = in.m.video_columns();
+  if (s.write_page < 0 || s.write_page >= in.m.video_pages() || s.cursor_row < s.win_top ||
+      s.cursor_row > s.win_bottom || s.cursor_row < 0 || s.cursor_row >= rows || s.cursor_col < 0 ||
+      s.cursor_col > s.win_right || s.win_right >= cols) {
+    return 0;
+  }
+  const std::size_t room = std::size_t(s.win_right - s.cursor_col + 1);
+  std::size_t n = 0;
+  while (n < text.size() && n < room && shows_glyph(text[n])) ++n;
+  return n;
+}
+
 }  // namespace
 
 void printer_put(Interpreter& in, uint8_t c) {
@@ -46,11 +106,9 @@ void put_char(Interpreter& in, uint16_t value) {
     return;
   }
 
-  if ((c >= 1 && c <= 7) || c >= 15) {
-    uint8_t attr = uint8_t(s.attribute);
-    if (graphics_mode(s) && s.video_mode != 19) attr = uint8_t((s.attribute & 0x0F) | s.xor_text);
+  if (shows_glyph(c)) {
     in.m.video_set_cursor(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col));
-    in.m.video_write_char(uint8_t(s.write_page), c, attr, 1);
+    in.m.video_write_char(uint8_t(s.write_page), c, character_attribute(s), 1);
   }
   switch (c) {
     case 0:
@@ -89,25 +147,38 @@ void put_char(Interpreter& in, uint16_t value) {
       s.cursor_row = int16_t(s.cursor_row + s.line_step);
       break;
     default:  // 9 and every character written above move right
-      if (s.cursor_col < s.win_right) {
-        ++s.cursor_col;
-      } else {
-        s.cursor_col = s.win_left;
-        s.cursor_row = int16_t(s.cursor_row + s.line_step);
-      }
+      move_right(s);
       break;
   }
-  while (s.cursor_row > s.win_bottom) {
-    if (!in.mods.h && s.write_page == s.show_page) {
-      scroll_window(in, true, s.win_top == s.win_bottom ? 0 : 1);
-    }
-    --s.cursor_row;
-  }
-  while (s.cursor_row < s.win_top) {
-    if (s.write_page == s.show_page) scroll_window(in, false, 1);
-    ++s.cursor_row;
-  }
+  keep_row_in_window(in);
   place_hardware_cursor(in);
+}
+
+void put_chars(Interpreter& in, std::span<const uint8_t> text) {
+  ScreenState& s = in.screen;
+  std::size_t i = 0;
+  bool placed = true;  // the hardware cursor is where the ScreenState's is
+  while (i < text.size()) {
+    const std::size_t run = bulk_run(in, text.subspan(i));
+    if (run == 0) {
+      put_char(in, text[i++]);
+      placed = true;
+      continue;
+    }
+    if (in.run.screen_chars) {
+      for (std::size_t k = 0; k < run; ++k) in.run.screen_chars->screen_char(text[i + k]);
+    }
+    in.m.video_write_text(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col),
+                          text.subspan(i, run), character_attribute(s));
+    i += run;
+    // Each character but the last moved the cursor a cell right; the last one moves it as
+    // put_char does.
+    s.cursor_col = int16_t(s.cursor_col + run - 1);
+    move_right(s);
+    keep_row_in_window(in);
+    placed = false;
+  }
+  if (!placed) place_hardware_cursor(in);
 }
 
 void set_cursor(Interpreter& in, int16_t col, int16_t row) {

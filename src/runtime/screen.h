@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace qz {
 
 struct Interpreter;
 
 void put_char(Interpreter& in, uint16_t c);
+// put_char of each character in turn, with the same screen, cursor and transcript; runs of
+// glyphs in a text mode are written into the page at once, the cursor placed once.
+void put_chars(Interpreter& in, std::span<const uint8_t> text);
 void set_cursor(Interpreter& in, int16_t col, int16_t row);
 void printer_put(Interpreter& in, uint8_t c);
 void set_foreground(Interpreter& in, int16_t n);

@@ -245,9 +245,19 @@ TEST(Functions, NamesAreRecognisedOnlyBeforeABlankOrParenthesis) {
     std::string_view text;
     int fn;
   } cases[] = {
-      {"abs(", 0}, {"ABS ", 0}, {"Abs(", 0},  {"absx", -1}, {"abs-", -1}, {"ins(", 45},
-      {"fix(", 9}, {"int(", 8}, {"xyz(", -1}, {"ab(", -1},  {"a1c(", -1}, {"kEy ", 1},
+      {"abs(", 0},  {"ABS ", 0},     {"Abs(", 0},  {"absx", -1}, {"abs-", -1}, {"ins(", 45},
+      {"fix(", 9},  {"int(", 8},     {"xyz(", -1}, {"ab(", -1},  {"a1c(", -1}, {"kEy ", 1},
+      {"{bs(", -1}, {"ab\xf3(", -1}, {"`bs(", -1}, {"zzz(", -1}, {"aaa(", -1},
   };
+  // Every name, in either case, is the function of its place in the list.
+  for (std::size_t i = 0; i < BUILTIN_NAMES.size(); ++i) {
+    for (bool upper : {false, true}) {
+      std::string text(BUILTIN_NAMES[i]);
+      if (upper) std::transform(text.begin(), text.end(), text.begin(), ::toupper);
+      text += "(";
+      EXPECT_EQ(scan_function_name(reinterpret_cast<const uint8_t*>(text.data())), int(i)) << text;
+    }
+  }
   for (const auto& c : cases) {
     std::string text(c.text);
     text.append(4, '\0');
@@ -630,6 +640,12 @@ TEST(Compute, SubstringAssignments) {
   expect_values(rig, {{"s$", "cabcdef"}});
   rig.run({"C:s$=\"abcdef\"", "C:s$=s$(2,9)"});
   expect_values(rig, {{"s$", "bcdef"}});
+  rig.run({"C:s$=\"abcdef\"", "C:s$(1,4)=s$(3,4)"});
+  expect_values(rig, {{"s$", "cdefef"}});
+  rig.run({"C:s$=\"abcdef\"", "C:s$(1,5)=s$(5,2)"});
+  expect_values(rig, {{"s$", "ef   f"}});
+  rig.run({"C:s$=\"abcdef\"", "C:s$=s$(3,4)"});
+  expect_values(rig, {{"s$", "cdef"}, {"%len", "4"}});
   // %b is a string variable of 256 characters.
   rig.run({"C:%b=\"answer\"", "C:%b(1,1)=\"A\""});
   expect_values(rig, {{"%b", "Answer"}});
