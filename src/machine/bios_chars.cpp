@@ -4,9 +4,8 @@
 // colour-graphics modes 4 to 6 the codes 128-255 come from the table that interrupt vector
 // 1Fh points to; while that vector is 0 (no table set) they come from the 8x8 font's own
 // glyphs of those codes.
+#include "machine/bios_video.h"
 #include "machine/fonts.h"
-#include "machine/machine.h"
-#include "machine/video_surface.h"
 
 namespace qz {
 namespace {
@@ -15,17 +14,17 @@ inline constexpr uint16_t USER_GLYPH_VECTOR = 0x1F * 4;
 
 }  // namespace
 
-void Machine::video_write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count) {
-  if (page >= video_pages()) return;
-  const CursorInfo cur = video_get_cursor(page);
-  const int cols = video_columns(), rows = video_rows();
+void BiosVideo::write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count) {
+  if (page >= pages()) return;
+  const CursorInfo cur = get_cursor(page);
+  const int cols = columns(), rows = this->rows();
   int cell = cur.row * cols + cur.col;
-  if (video_is_text()) {
+  if (is_text()) {
     for (uint16_t i = 0; i < count && cell < rows * cols; ++i, ++cell) {
       memory_.write16(mode_->segment, text_offset(page, cell / cols, cell % cols),
                       uint16_t(attr << 8 | ch));
     }
-    ++video_version_;
+    changed();
     return;
   }
 
@@ -52,7 +51,7 @@ void Machine::video_write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t 
   const bool xor_glyph = !all_colours && (attr & 0x80);
   const uint8_t colour = all_colours ? attr : uint8_t(attr & 0x7F);
 
-  VideoSurface surface(memory_, vga_, *mode_, page);
+  VideoSurface dots = surface(page);
   for (uint16_t i = 0; i < count && cell < rows * cols; ++i, ++cell) {
     const int row = cell / cols, col = cell % cols;
     graphics_char(page, row, col) = ch;
@@ -61,14 +60,14 @@ void Machine::video_write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t 
       for (int bit = 0; bit < 8; ++bit) {
         const bool on = (glyph[line] << bit) & 0x80;
         if (on) {
-          surface.write_dot(x0 + bit, y0 + line, colour, xor_glyph);
+          dots.write_dot(x0 + bit, y0 + line, colour, xor_glyph);
         } else if (!xor_glyph) {
-          surface.write_dot(x0 + bit, y0 + line, 0, false);
+          dots.write_dot(x0 + bit, y0 + line, 0, false);
         }
       }
     }
   }
-  ++video_version_;
+  changed();
 }
 
 }  // namespace qz

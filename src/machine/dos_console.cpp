@@ -8,11 +8,11 @@ void Machine::dos_display_out(uint8_t c) {
   if (c == 9) {
     // A tab moves to the next multiple of 8 columns, as blanks.
     do {
-      video_teletype(' ');
-    } while (video_get_cursor(video_page()).col % 8 != 0);
+      video_.teletype(' ');
+    } while (video_.get_cursor(video_.page()).col % 8 != 0);
     return;
   }
-  video_teletype(c);
+  video_.teletype(c);
 }
 
 long Machine::dos_console_read(uint8_t* buffer, std::size_t count) {

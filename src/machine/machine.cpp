@@ -22,7 +22,6 @@ Machine::Machine(ClockMode clock_mode)
   const uint8_t model = MODEL_BYTE;
   memory_.load_rom(MODEL_BYTE_OFFSET, {&model, 1});
   init_bios_data();
-  video_set_mode(3);
 }
 
 Machine::~Machine() {
@@ -79,10 +78,7 @@ void Machine::delay_until(uint64_t deadline_us) {
 
 void Machine::port_out(uint16_t port, uint8_t value) {
   ports_[port & 0x3FF] = value;
-  if (vga_.port_out(port, value)) {
-    ++video_version_;
-    return;
-  }
+  if (video_.port_out(port, value)) return;
   if (speaker_.write(port & 0x3FF, value)) {
     speaker_.log(clock_.now_micros());
     if (front_end_) front_end_->speaker(*this, speaker_.frequency());
@@ -91,7 +87,7 @@ void Machine::port_out(uint16_t port, uint8_t value) {
 
 uint8_t Machine::port_in(uint16_t port) const {
   uint8_t value;
-  if (vga_.port_in(port, value)) return value;
+  if (video_.port_in(port, value)) return value;
   return ports_[port & 0x3FF];
 }
 

@@ -21,13 +21,13 @@ uint8_t fill_attribute(const ScreenState& s) {
 
 void scroll_window(Interpreter& in, bool up, uint8_t lines) {
   const ScreenState& s = in.screen;
-  in.m.video_scroll(up, lines, fill_attribute(s), uint8_t(s.win_top), uint8_t(s.win_left),
-                    uint8_t(s.win_bottom), uint8_t(s.win_right));
+  in.m.video().scroll(up, lines, fill_attribute(s), uint8_t(s.win_top), uint8_t(s.win_left),
+                      uint8_t(s.win_bottom), uint8_t(s.win_right));
 }
 
 void place_hardware_cursor(Interpreter& in) {
   const ScreenState& s = in.screen;
-  in.m.video_set_cursor(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col));
+  in.m.video().set_cursor(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col));
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ void put_char(Interpreter& in, uint16_t value) {
   if ((c >= 1 && c <= 7) || c >= 15) {
     uint8_t attr = uint8_t(s.attribute);
     if (graphics_mode(s) && s.video_mode != 19) attr = uint8_t((s.attribute & 0x0F) | s.xor_text);
-    in.m.video_set_cursor(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col));
-    in.m.video_write_char(uint8_t(s.write_page), c, attr, 1);
+    in.m.video().set_cursor(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col));
+    in.m.video().write_char(uint8_t(s.write_page), c, attr, 1);
   }
   switch (c) {
     case 0:
@@ -192,8 +192,8 @@ void toggle_cursor(Interpreter& in) {
                  mem.read8(GRAPHICS_SEG, uint16_t(off + i)) ^ 0x0F);
     }
   } else if (s.cursor_kind != 0) {
-    in.m.video_set_cursor(0, uint8_t(s.cursor_row), uint8_t(s.cursor_col));
-    in.m.video_write_char(0, uint8_t(s.cursor_kind), uint8_t((s.attribute & 0x0F) | 0x80), 1);
+    in.m.video().set_cursor(0, uint8_t(s.cursor_row), uint8_t(s.cursor_col));
+    in.m.video().write_char(0, uint8_t(s.cursor_kind), uint8_t((s.attribute & 0x0F) | 0x80), 1);
   }
 }
 
@@ -218,8 +218,8 @@ void change_video_mode(Interpreter& in, int16_t n) {
   s.win_right = s.max_col;
   s.win_bottom = s.max_row;
   s.show_page = s.write_page = 0;
-  in.m.video_set_page(0);
-  in.m.video_set_mode(uint8_t(n == 5 ? 4 : n));
+  in.m.video().set_page(0);
+  in.m.video().set_mode(uint8_t(n == 5 ? 4 : n));
   put_char(in, 12);
   if (n == 4 || n == 5) video_select_palette(in, n == 4 ? 0 : 1);
 }
@@ -229,30 +229,30 @@ bool graphics_font_selected(const Interpreter& in) {
 }
 
 void video_background_border(Interpreter& in, uint8_t n) {
-  in.m.video_set_background(n);
+  in.m.video().set_background(n);
 }
 
 void video_select_palette(Interpreter& in, uint8_t id) {
-  in.m.video_select_cga_palette(id);
+  in.m.video().select_cga_palette(id);
 }
 
 void video_palette_register(Interpreter& in, uint8_t reg, uint8_t value) {
-  in.m.video_set_palette_register(reg, value);
+  in.m.video().set_palette_register(reg, value);
 }
 
 void video_overscan(Interpreter& in, uint8_t value) {
-  in.m.video_set_overscan(value);
+  in.m.video().set_overscan(value);
 }
 
 // The colour register index is 8 bits wide: the service takes the low byte.
 void video_dac_register(Interpreter& in, uint16_t reg, uint8_t r, uint8_t g, uint8_t b) {
-  in.m.video_set_dac(uint8_t(reg), r, g, b);
+  in.m.video().set_dac(uint8_t(reg), r, g, b);
 }
 
 void init_screen(Interpreter& in) {
   in.screen = ScreenState{};
-  in.m.video_set_mode(0);
-  in.screen.cursor_end_line = int16_t(in.m.video_get_cursor(0).end_line & 0x0F);
+  in.m.video().set_mode(0);
+  in.screen.cursor_end_line = int16_t(in.m.video().get_cursor(0).end_line & 0x0F);
 }
 
 }  // namespace qz

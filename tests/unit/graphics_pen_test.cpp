@@ -268,10 +268,10 @@ namespace {
 
 // A diagonal line pass by pass as defined, with XOR dots so that a point drawn twice shows.
 void reference_line(test::GraphicsRig& rig, int16_t x, int16_t y, int16_t tx, int16_t ty) {
-  Machine& m = *rig.machine;
+  BiosVideo& video = rig.machine->video();
   const int width = rig.in.screen.screen_width_px, height = rig.in.screen.screen_height_px;
   int16_t fx = 320, fy = 320, lx = x, ly = y;
-  write_dot(m, x, y, 1, 1, XOR_DRAWING);
+  write_dot(video, x, y, 1, 1, XOR_DRAWING);
   tx = int16_t(std::clamp<int>(tx, 0, width - 1));
   ty = int16_t(std::clamp<int>(ty, 0, height - 1));
   const int16_t dx = int16_t(tx - x), dy = int16_t(ty - y);
@@ -284,7 +284,7 @@ void reference_line(test::GraphicsRig& rig, int16_t x, int16_t y, int16_t tx, in
     if (x != tx) step(x, fx, dx);
     if (y != ty) step(y, fy, dy);
     if (x != lx || y != ly) {
-      write_dot(m, x, y, 1, 1, XOR_DRAWING);
+      write_dot(video, x, y, 1, 1, XOR_DRAWING);
       lx = x, ly = y;
     }
   }
