@@ -99,7 +99,8 @@ inline uint64_t PixelRow::lanes_differing(int index, const Pattern& colour) cons
 
 uint8_t PixelRow::get(int x) const {
   if (layout_.planes == 4) {
-    const int at = x >> 3, shift = 7 - (x & 7);
+    const uint32_t at = layout_.byte_of(x);
+    const int shift = layout_.shift_of(x);
     const unsigned colour = (bytes_[0][at] >> shift & 1) | (bytes_[1][at] >> shift & 1) << 1 |
                             (bytes_[2][at] >> shift & 1) << 2 | (bytes_[3][at] >> shift & 1) << 3;
     return layout_.colour_of(uint8_t(colour));

@@ -113,7 +113,7 @@ void put_colour_graphics(BiosVideo& video, uint16_t store_segment, uint16_t stor
   const uint16_t bank_bytes = uint16_t(cga.height / 2 * line_bytes);  // the even lines
   const uint16_t block_down = uint16_t(16 * line_bytes);              // 16 line pairs
   PictureWriter writer(video);
-  const uint16_t start = uint16_t((y >> 1) * line_bytes + (x >> 2));
+  const uint16_t start = uint16_t((y >> 1) * line_bytes + cga.byte_of(x));
   const BlockList list = blocks_of(sprite);
   for (int b = 0; b < list.count; ++b) {
     const BlockPlace& place = list.places[size_t(b)];
@@ -134,10 +134,11 @@ void put_colour_graphics(BiosVideo& video, uint16_t store_segment, uint16_t stor
 // Four planes of 64 lines of 8 bytes, written through the map mask; with XOR each screen
 // byte is read first, which loads the latches, and the write XORs the picture into them.
 void put_planar(BiosVideo& video, uint16_t store_segment, uint16_t store_offset, int16_t x,
-                int16_t y, uint16_t line_bytes, bool xor_drawing) {
+                int16_t y, const PixelLayout& layout, bool xor_drawing) {
   Memory& mem = video.memory();
   const auto port = [&video](uint16_t number, uint8_t value) { video.port_out(number, value); };
-  const uint16_t start = uint16_t(y * line_bytes + (x >> 3));
+  const uint16_t line_bytes = uint16_t(layout.line_bytes);
+  const uint16_t start = uint16_t(y * line_bytes + layout.byte_of(x));
   port(vga::GRAPHICS_INDEX, vga::GC_MODE);
   port(vga::GRAPHICS_DATA, 0);
   port(vga::GRAPHICS_INDEX, vga::GC_DATA_ROTATE);
@@ -182,24 +183,26 @@ void put_packed(BiosVideo& video, uint16_t store_segment, uint16_t store_offset,
 void put_sprite(BiosVideo& video, uint16_t store_offset, int16_t sprite, int16_t x, int16_t y,
                 uint16_t video_segment, int16_t mode, int16_t xor_mode, uint16_t store_segment) {
   const bool xor_drawing = xor_mode == XOR_DRAWING;
-  // The routine goes by the mode number; where the picture's lines lie, by the mode's layout.
-  const uint16_t line_bytes = uint16_t(pixel_layout_of(mode).line_bytes);
+  // The routine goes by the mode number; where the picture lies, by the mode's layout.
+  const PixelLayout layout = pixel_layout_of(mode);
+  const uint16_t line_bytes = uint16_t(layout.line_bytes);
   switch (mode) {
     case 13:
     case 14:
     case 15:
     case 16:
     case 18:  // 640x480 in 16 colours is planar too
-      put_planar(video, store_segment, store_offset, x, y, line_bytes, xor_drawing);
+      put_planar(video, store_segment, store_offset, x, y, layout, xor_drawing);
       return;
     case 17:
       // From the line at or above y whose number is a multiple of 16.
       put_packed(video, store_segment, store_offset,
-                 uint16_t((y >> 4) * 16 * line_bytes + (x >> 3)), 64, 8, line_bytes, xor_drawing);
+                 uint16_t((y >> 4) * 16 * line_bytes + layout.byte_of(x)), 64, 8, line_bytes,
+                 xor_drawing);
       return;
     case 19:
-      put_packed(video, store_segment, store_offset, uint16_t(y * line_bytes + x), 32, 32,
-                 line_bytes, xor_drawing);
+      put_packed(video, store_segment, store_offset, uint16_t(y * line_bytes + layout.byte_of(x)),
+                 32, 32, line_bytes, xor_drawing);
       return;
     default:
       put_colour_graphics(video, store_segment, store_offset, sprite, x, y, video_segment);

@@ -93,19 +93,22 @@ void VideoSurface::read_line(int y, uint8_t* out) const {
   }
 }
 
-void VideoSurface::copy_lines(int to_y, int from_y, int lines, int first_col, int cols) {
-  if (!layout_.has_dots()) return;
+VideoSurface::ColumnBytes VideoSurface::column_bytes(int first_col, int cols) const {
   const int columns = layout_.width / 8;
   first_col = std::clamp(first_col, 0, columns);
   cols = std::clamp(cols, 0, columns - first_col);
   // A column of 8 dots takes `bits` bytes of a line.
-  const std::size_t width = std::size_t(cols * layout_.bits);
-  const uint32_t left = uint32_t(first_col * layout_.bits);
+  return {uint32_t(first_col * layout_.bits), std::size_t(cols * layout_.bits)};
+}
+
+void VideoSurface::copy_lines(int to_y, int from_y, int lines, int first_col, int cols) {
+  if (!layout_.has_dots()) return;
+  const ColumnBytes bytes = column_bytes(first_col, cols);
   auto move_line = [&](int to, int from) {
     if (to < 0 || from < 0 || to >= layout_.height || from >= layout_.height) return;
     for (int p = 0; p < layout_.planes; ++p) {
       uint8_t* plane = planes_[std::size_t(p)];
-      std::memmove(plane + at(to, left), plane + at(from, left), width);
+      std::memmove(plane + at(to, bytes.left), plane + at(from, bytes.left), bytes.width);
     }
   };
   if (to_y <= from_y) {
@@ -117,16 +120,13 @@ void VideoSurface::copy_lines(int to_y, int from_y, int lines, int first_col, in
 
 void VideoSurface::fill_lines(int y, int lines, int first_col, int cols, uint8_t colour) {
   if (!layout_.has_dots()) return;
-  const int columns = layout_.width / 8;
-  first_col = std::clamp(first_col, 0, columns);
-  cols = std::clamp(cols, 0, columns - first_col);
-  const std::size_t width = std::size_t(cols * layout_.bits);
-  const uint32_t left = uint32_t(first_col * layout_.bits);
+  const ColumnBytes bytes = column_bytes(first_col, cols);
   const uint8_t stored = layout_.stored(colour);
   for (int i = 0; i < lines; ++i) {
     if (y + i < 0 || y + i >= layout_.height) continue;
     for (int p = 0; p < layout_.planes; ++p) {
-      std::memset(planes_[std::size_t(p)] + at(y + i, left), layout_.fill_byte(p, stored), width);
+      std::memset(planes_[std::size_t(p)] + at(y + i, bytes.left), layout_.fill_byte(p, stored),
+                  bytes.width);
     }
   }
 }

@@ -52,6 +52,13 @@ class VideoSurface {
   void fill_lines(int y, int lines, int first_col, int cols, uint8_t colour);
 
  private:
+  // The bytes of a line under the character columns first_col .. first_col + cols - 1,
+  // those off the screen left out: from byte `left`, `width` bytes.
+  struct ColumnBytes {
+    uint32_t left;
+    std::size_t width;
+  };
+  ColumnBytes column_bytes(int first_col, int cols) const;
   // Where byte `byte` of line y lies from the start of its plane (the adapter's addresses
   // wrap around its 64 KiB planes).
   uint32_t at(int y, uint32_t byte) const {
