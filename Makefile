@@ -6,8 +6,8 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: build run install package test test-build asan fuzz fuzz-build deps deps-dev \
-        deps-package clean format format-check
+.PHONY: build run install package test test-build asan fuzz fuzz-build web web-test-build deps \
+        deps-dev deps-package deps-web clean format format-check
 
 deps:
 	@scripts/install-deps
@@ -17,6 +17,9 @@ deps-dev:
 
 deps-package:
 	@scripts/install-deps --package
+
+deps-web:
+	@scripts/install-deps --web
 
 # build/qz and build/qzpack alone: no tests, and warnings do not stop the build.
 build: deps
@@ -65,10 +68,23 @@ fuzz-build: deps-dev
 fuzz: fuzz-build
 	@fuzz/run $(FUZZ_SECONDS)
 
-# Every test: the layer and format checks, the unit, program and shell tests of the test
-# build, the program tests again under the sanitizers, and a short fuzzing run.
-test: test-build asan fuzz-build
-	@scripts/check-layers
+# The web page in build-web/: qz compiled to WebAssembly with emscripten, beside the page of
+# web/ (serve the folder: python3 -m http.server -d build-web). See docs/web.md.
+web: deps-web
+	@scripts/build-web
+
+# make test builds the page too when emscripten is there (the dev install brings it), so
+# that the browser test runs it.
+web-test-build: deps-dev
+	@if command -v emcmake >/dev/null 2>&1; then scripts/build-web; \
+	else echo "make test: emscripten is missing, so the web page is not built or tested"; fi
+
+# Every test: the layer checks (includes, and the symbols the test build's objects take from
+# each other), the format check, the unit, program and shell tests of the test build, the
+# browser test of the web page, the program tests again under the sanitizers, and a short
+# fuzzing run.
+test: test-build asan fuzz-build web-test-build
+	@scripts/check-layers $(TEST_DIR)
 	@$(MAKE) format-check
 	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 	@fuzz/run 20
@@ -82,4 +98,4 @@ format-check: deps-dev
 	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) build-asan build-fuzz build-bench
+	rm -rf $(BUILD_DIR) $(TEST_DIR) build-asan build-fuzz build-bench build-web

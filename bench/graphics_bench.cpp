@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "expr/statements.h"
 #include "expr/variable_store.h"
+#include "graphics/statements.h"
+#include "machine/dos_memory.h"
 #include "machine/machine.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/screen.h"
 #include "startup/startup.h"
@@ -54,7 +56,7 @@ double memset_seconds(size_t bytes, int times) {
 
 struct Bench {
   Bench() : in(machine) {
-    in.main_segment = machine.dos_alloc_block(2048);
+    in.main_segment = machine.dos_memory().alloc_block(2048);
     qz::init_interpreter(in);
   }
   // Runs one statement with `handler` over the text after the colon.

@@ -71,26 +71,35 @@ if(_qz_missing_fonts)
     "(or run 'make deps'), or point QZ_CONSOLEFONTS_DIR at a directory holding these files.")
 endif()
 
-find_package(ZLIB)
-if(NOT ZLIB_FOUND)
-  message(FATAL_ERROR
-    "zlib development files are needed to read the gzip-compressed console fonts; install the "
-    "Debian package zlib1g-dev (sudo apt-get install zlib1g-dev, or run 'make deps').")
-endif()
+# A build for another machine (the browser build) cannot run what it compiles: it names a
+# fontgen built for this one (scripts/build-web builds it) instead of building its own.
+set(QZ_FONTGEN_EXECUTABLE "" CACHE FILEPATH
+    "A qz_fontgen built for the build machine, for builds whose programs cannot run here")
+if(QZ_FONTGEN_EXECUTABLE)
+  set(_qz_fontgen "${QZ_FONTGEN_EXECUTABLE}")
+else()
+  find_package(ZLIB)
+  if(NOT ZLIB_FOUND)
+    message(FATAL_ERROR
+      "zlib development files are needed to read the gzip-compressed console fonts; install the "
+      "Debian package zlib1g-dev (sudo apt-get install zlib1g-dev, or run 'make deps').")
+  endif()
 
-# Host tool that reads the fonts and writes the tables.
-add_executable(qz_fontgen
-  "${QZ_FONTS_SOURCE_ROOT}/src/machine/fontgen/fontgen.cpp"
-  "${QZ_FONTS_SOURCE_ROOT}/src/machine/cp437.cpp")
-target_include_directories(qz_fontgen PRIVATE "${QZ_FONTS_SOURCE_ROOT}/src")
-target_link_libraries(qz_fontgen PRIVATE ZLIB::ZLIB)
+  # Host tool that reads the fonts and writes the tables.
+  add_executable(qz_fontgen
+    "${QZ_FONTS_SOURCE_ROOT}/src/machine/fontgen/fontgen.cpp"
+    "${QZ_FONTS_SOURCE_ROOT}/src/machine/cp437.cpp")
+  target_include_directories(qz_fontgen PRIVATE "${QZ_FONTS_SOURCE_ROOT}/src")
+  target_link_libraries(qz_fontgen PRIVATE ZLIB::ZLIB)
+  set(_qz_fontgen qz_fontgen)
+endif()
 
 set(QZ_FONT_TABLES "${CMAKE_BINARY_DIR}/generated/font_tables.cpp")
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/generated")
 add_custom_command(
   OUTPUT "${QZ_FONT_TABLES}"
-  COMMAND qz_fontgen --output "${QZ_FONT_TABLES}" ${_qz_fontgen_args}
-  DEPENDS qz_fontgen ${_qz_font_files}
+  COMMAND ${_qz_fontgen} --output "${QZ_FONT_TABLES}" ${_qz_fontgen_args}
+  DEPENDS ${_qz_fontgen} ${_qz_font_files}
   COMMENT "Generating text-screen glyph tables from the console fonts"
   VERBATIM)
 

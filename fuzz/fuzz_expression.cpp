@@ -7,6 +7,7 @@
 
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
+#include "machine/dos_memory.h"
 #include "machine/machine.h"
 #include "runtime/interpreter.h"
 #include "startup/startup.h"
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 256) return 0;
   qz::Machine m(qz::ClockMode::Virtual);
   qz::Interpreter in(m);
-  in.main_segment = m.dos_alloc_block(2048);
+  in.main_segment = m.dos_memory().alloc_block(2048);
   in.max_program_length = 32767;
   in.text_segment = in.main_segment;
   qz::init_interpreter(in);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "host/headless_front_end.h"
+#include "machine/dos_files.h"
 #include "machine/machine.h"
 #include "run_from_memory.h"
 #include "startup/startup.h"
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   qz::Machine m(qz::ClockMode::Virtual);
   qz::HeadlessFrontEnd front_end(m, {});
   m.set_front_end(&front_end);
-  m.set_printer_path("/dev/null");
+  m.dos_files().set_printer_path("/dev/null");
   qz::StartOptions options;
   options.run.statement_hook = poke;
   options.run.statement_hook_context = &pokes;

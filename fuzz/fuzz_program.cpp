@@ -15,6 +15,7 @@
 
 #include "host/headless_front_end.h"
 #include "host/key_script.h"
+#include "machine/dos_files.h"
 #include "machine/machine.h"
 #include "run_from_memory.h"
 #include "startup/startup.h"
@@ -55,7 +56,7 @@ Outcome run_once(std::string_view program, const std::vector<qz::ScriptKey>& key
   for (char drive = 'A'; drive <= 'Z'; ++drive) m.names().map_drive(drive, directory.path());
   qz::HeadlessFrontEnd host(m, {keys});
   m.set_front_end(&host);
-  m.set_printer_path("/dev/null");
+  m.dos_files().set_printer_path("/dev/null");
   qz::StartOptions options;
   options.decoded_lines = decoded_lines;
   qz_fuzz::run_from_memory(m, program, options);

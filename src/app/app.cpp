@@ -21,7 +21,10 @@
 #include "host/stop_signals.h"
 #include "host/terminal_front_end.h"
 #include "host/window_front_end.h"
+#include "machine/dos_command_interpreter.h"
+#include "machine/dos_files.h"
 #include "machine/machine.h"
+#include "machine/ports.h"
 #include "program/bounded_read.h"
 #include "startup/startup.h"
 
@@ -148,8 +151,8 @@ int qz_main(int argc, char** argv) {
       o.clock.value_or(virtual_by_default ? ClockMode::Virtual : ClockMode::Real);
   auto machine = std::make_unique<Machine>(clock);
   for (const auto& [letter, dir] : o.drives) machine->names().map_drive(letter, dir);
-  if (o.printer) machine->set_printer_path(*o.printer);
-  machine->set_host_shell(o.shell);
+  if (o.printer) machine->dos_files().set_printer_path(*o.printer);
+  machine->command_interpreter().set_host_shell(o.shell);
 
   std::unique_ptr<FrontEnd> host = std::move(window);
   if (front_end != FrontEndChoice::Headless && front_end != FrontEndChoice::Lines &&
@@ -182,7 +185,7 @@ int qz_main(int argc, char** argv) {
     start.run.statement_hook = StatementPoll::hook;
     start.run.statement_hook_context = &statement_poll;
   }
-  machine->speaker().start_log(outputs.tone_log());
+  machine->ports().speaker().start_log(outputs.tone_log());
   const StartResult result = run_interpreter(*machine, o.args, start);
   // From here on a stop signal cannot lose what the run leaves behind.
   stop_signals_run_over();

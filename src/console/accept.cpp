@@ -1,15 +1,18 @@
 // A: reads an answer (a line, or one key with s) into the AnswerBuffer and the variables
-// named in the statement, counts the attempts at the same A: line in %a, and hands Escape,
-// function keys, "@" answers and "goto" answers on to U: and J: as the answer options say.
+// named in the statement, counts the attempts at the same A: line in %a, and asks the
+// dispatcher to hand Escape, function keys, "@" answers and "goto" answers on to U: and J:
+// as the answer options say.
 #include "console/accept.h"
 
 #include <cstring>
 
+#include "console/statements.h"
 #include "console/wait.h"
 #include "expr/variable_store.h"
+#include "machine/bios_clock.h"
+#include "machine/bios_keyboard.h"
 #include "runtime/errors.h"
 #include "runtime/graphic_text.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
 #include "runtime/line_cursor.h"
@@ -25,31 +28,18 @@ bool no_time_limit(const Interpreter& in) {
 }
 
 void note_answer_time(Interpreter& in) {
-  in.answers.answer_ticks = in.m.read_ticks() - in.answers.start_ticks;
+  in.answers.answer_ticks = in.m.bios_clock().read_ticks() - in.answers.start_ticks;
 }
 
 bool is_escape_key(const Interpreter& in, uint16_t k) {
   return (in.options.escape && k == 27) || (in.options.function_keys && k >= 187 && k <= 221);
 }
 
-// Runs a statement's handler on a text of our own in the LineBuffer, without writing
-// label tokens (the text is not program text).
-void run_on_text(Interpreter& in, const uint8_t* text, std::size_t length,
-                 void (*handler)(Interpreter&)) {
-  uint8_t* line = in.line();
-  std::memmove(line, text, length);
-  line[length] = 0;
-  in.cursor = 0;
-  skip_blanks(in);
-  in.no_patch = true;
-  handler(in);
-}
-
-// The escape to the service routine: U:sysx, not counted as an attempt.
+// The escape to the service routine, not counted as an attempt: the dispatcher runs U: on
+// its name once A: has returned.
 void escape(Interpreter& in) {
   set_attempts(in, in.attempts() - 1);
-  static constexpr uint8_t SYSX[] = {'s', 'y', 's', 'x'};
-  run_on_text(in, SYSX, sizeof SYSX, use_statement);
+  in.request.kind = HandlerRequest::UseServiceRoutine;
 }
 
 // Backspace: steps back over the last character typed and blanks it; graphic text is
@@ -88,7 +78,7 @@ bool starts_with_goto(const uint8_t* answer) {
 }  // namespace
 
 void set_attempts(Interpreter& in, float value) {
-  std::memcpy(in.m.ds() + in.pools.number_pool, &value, sizeof value);
+  std::memcpy(in.ds() + in.pools.number_pool, &value, sizeof value);
 }
 
 uint16_t wait_key_timed(Interpreter& in) {
@@ -97,7 +87,7 @@ uint16_t wait_key_timed(Interpreter& in) {
   const uint64_t deadline = in.answers.deadline_us;
   toggle_cursor(in);
   for (;;) {
-    if (in.m.keyboard_wait(deadline, true)) {
+    if (in.m.keyboard().wait(deadline, true)) {
       toggle_cursor(in);
       return get_key(in);
     }
@@ -110,7 +100,7 @@ uint16_t wait_key_timed(Interpreter& in) {
 
 void accept_answer(Interpreter& in) {
   AnswerState& st = in.answers;
-  st.start_ticks = in.m.read_ticks();
+  st.start_ticks = in.m.bios_clock().read_ticks();
   st.deadline_us = tick_deadline_us(in, st.start_ticks, in.options.time_limit_ticks);
   st.answer_ticks = 0;
   if (!in.mods.j) flush_keys(in);  // keys typed ahead are dropped
@@ -188,10 +178,9 @@ void accept_answer(Interpreter& in) {
 
   if (o.escape && answer[0] == '@') {
     escape(in);
-    in.no_patch = false;
   } else if (o.goto_answers && starts_with_goto(answer)) {
-    run_on_text(in, answer + 4, length - 4, jump_statement);
-    in.no_patch = false;
+    // The dispatcher runs J: on the rest of the answer once A: has returned.
+    in.request = {HandlerRequest::JumpToAnswer, 4, uint16_t(length - 4)};
   }
 }
 

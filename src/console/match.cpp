@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/statements.h"
 #include "expr/evaluator.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 
 namespace qz {

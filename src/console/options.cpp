@@ -2,9 +2,9 @@
 // emulated PC's memory (x) or out on one of its I/O ports (j).
 #include <cmath>
 
+#include "console/statements.h"
 #include "expr/evaluator.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 
@@ -30,7 +30,6 @@ bool write_byte(Interpreter& in) {
   uint8_t v = uint8_t(low16(*value));
   if (in.mods.x) {
     in.m.memory().write8(low16(in.attempts()), a, v);
-    in.memory_written(low16(in.attempts()), a);
   } else {
     in.m.port_out(a, v);
   }
@@ -102,7 +101,8 @@ void set_options(Interpreter& in) {
         o.upper_case = true;
         break;
       case 'w':
-        forget_labels(in);
+        // The labels are forgotten once P: has returned: nothing else it does reads them.
+        in.request.kind = HandlerRequest::ForgetLabels;
         break;
       default:
         break;

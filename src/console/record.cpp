@@ -2,10 +2,11 @@
 // closing the file each time so that it is complete after every statement.
 #include <string>
 
+#include "console/statements.h"
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
+#include "machine/dos_files.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 
 namespace qz {
@@ -15,7 +16,7 @@ void record_statement(Interpreter& in) {
   const char* name = in.options.record_file.data();
   // Appended, so that lessons sharing a record file (a class on one folder) keep every
   // record whole: each record and its line end go in one write at the file's end.
-  const int handle = name[0] != 0 ? m.dos_open_append(name) : -1;
+  const int handle = name[0] != 0 ? m.dos_files().open_append(name) : -1;
   if (handle < 0) {
     report_error(in, Error::Open);
     return;
@@ -25,17 +26,17 @@ void record_statement(Interpreter& in) {
     std::string record(reinterpret_cast<const char*>(text.text), text.length);
     record += "\r\n";
     const long written =
-        m.dos_write(handle, reinterpret_cast<const uint8_t*>(record.data()), record.size());
+        m.dos_files().write(handle, reinterpret_cast<const uint8_t*>(record.data()), record.size());
     if (written != long(record.size())) {
       // A full or failing disk: take back a partial line when it is still the file's last,
       // so the file holds only whole records, and say so rather than lose it silently.
-      if (written > 0) m.dos_take_back(handle, std::size_t(written));
-      m.dos_close(handle);
+      if (written > 0) m.dos_files().take_back(handle, std::size_t(written));
+      m.dos_files().close(handle);
       report_error(in, Error::Open);
       return;
     }
   }
-  if (!m.dos_close(handle)) report_error(in, Error::Open);
+  if (!m.dos_files().close(handle)) report_error(in, Error::Open);
 }
 
 }  // namespace qz

@@ -1,12 +1,11 @@
 #include "console/screen_commands.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
+#include "machine/bios_clock.h"
 #include "runtime/errors.h"
 #include "runtime/graphic_text.h"
 #include "runtime/interpreter.h"
@@ -15,10 +14,6 @@
 
 namespace qz {
 namespace {
-
-bool graphics_mode(const ScreenState& s) {
-  return s.video_mode >= 4;
-}
 
 // Skips blanks, then one comma if there is one.
 void skip_separator(Interpreter& in) {
@@ -39,7 +34,7 @@ bool ends_text_at(uint8_t c) {
 // Waits n delay units on the machine's clock; keys typed meanwhile stay in the buffer.
 void pause(Interpreter& in, int16_t n) {
   if (n <= 0) return;
-  in.m.delay_until(in.m.clock().now_micros() + uint64_t(n) * DELAY_UNIT_MICROS);
+  in.m.bios_clock().delay_until(in.m.clock().now_micros() + uint64_t(n) * DELAY_UNIT_MICROS);
 }
 
 // g: the cursor to a column and row of the window; with a graphics font the columns and

@@ -1,9 +1,10 @@
 // S: plays a list of notes on the speaker through the timer's channel 2 and port 61h.
 // Each note is a period in units of 10 timer clocks (0 is a rest), optionally followed by
 // a length in sound units that holds for the following notes; "*n(" ... ")" repeats a group.
+#include "console/statements.h"
 #include "console/wait.h"
+#include "machine/bios_clock.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 
@@ -30,7 +31,7 @@ void play_note(Interpreter& in, uint16_t divisor, int16_t length, uint8_t speake
   if (divisor != 0) m.port_out(SPEAKER_CONTROL, uint8_t(speaker_off | 3));
   // Only the low 8 bits of the length count; keys typed meanwhile wait in the buffer.
   uint64_t units = uint8_t(length);
-  if (units != 0) m.delay_until(m.clock().now_micros() + units * SOUND_UNIT_MICROS);
+  if (units != 0) m.bios_clock().delay_until(m.clock().now_micros() + units * SOUND_UNIT_MICROS);
   m.port_out(SPEAKER_CONTROL, speaker_off);
 }
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "console/screen_commands.h"
+#include "console/statements.h"
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/screen.h"
 

@@ -1,8 +1,10 @@
 // W: pauses for tenths of a second; a key cuts the pause short.
 #include "console/wait.h"
 
+#include "console/statements.h"
 #include "expr/evaluator.h"
-#include "runtime/handlers.h"
+#include "machine/bios_clock.h"
+#include "machine/bios_keyboard.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
 
@@ -20,13 +22,13 @@ bool read_int(Interpreter& in, int16_t& value) {
 }
 
 void wait_statement(Interpreter& in) {
-  uint32_t start = in.m.read_ticks();
+  uint32_t start = in.m.bios_clock().read_ticks();
   flush_keys(in);  // keys typed ahead do not end the wait
   int32_t n = eval_int(in);
   if (n < 0) n = 0;
   uint64_t deadline = tick_deadline_us(in, start, uint32_t(n) * 182 / 100);
   // Not a key read: an untyped scripted key is not typed for it.
-  if (!in.m.keyboard_wait(deadline, false)) return;
+  if (!in.m.keyboard().wait(deadline, false)) return;
   // key_ready lets DOS act on a Ctrl-C; any other key ends the wait, and is taken unless
   // the h modifier leaves it for the next statement that reads keys.
   if (key_ready(in) && !in.mods.h) get_key_nocursor(in);

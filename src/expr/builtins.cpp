@@ -7,6 +7,11 @@
 #include "expr/number_format.h"
 #include "expr/store_detail.h"
 #include "expr/variable_store.h"
+#include "machine/bios_clock.h"
+#include "machine/bios_keyboard.h"
+#include "machine/dos_environment.h"
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
 #include "runtime/errors.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
@@ -95,7 +100,7 @@ void push_changed(Interpreter& in, StringRef s, Change change) {
 
 // The key waiting, read and optionally put back into the BIOS buffer.
 double read_key(Interpreter& in, float x) {
-  in.m.keyboard_poll_for_key();
+  in.m.keyboard().poll_for_key();
   if (!key_ready(in)) return 0;
   const uint16_t code = get_key_nocursor(in);
   if (x != 0.0f) {
@@ -113,8 +118,8 @@ double read_key(Interpreter& in, float x) {
 double clock_value(Interpreter& in, float x) {
   const double whole = std::trunc(double(x));
   const int64_t n = std::fabs(whole) < 9.2e18 ? int64_t(whole) : -1;
-  if (n == 0) return in.m.read_ticks() / 18.2;
-  const DosDate date = in.m.dos_date();
+  if (n == 0) return in.m.bios_clock().read_ticks() / 18.2;
+  const DosDate date = dos_date();
   switch (n) {
     case 1:
       return date.year;
@@ -128,7 +133,7 @@ double clock_value(Interpreter& in, float x) {
 }
 
 double free_memory(Interpreter& in) {
-  RangeAllocator& heap = in.m.heap();
+  RangeAllocator& heap = in.m.dos_memory().heap();
   for (uint32_t size = 47000; size >= 1000; size -= 1000) {
     if (uint32_t block = heap.allocate(size)) {
       heap.release(block);
@@ -141,10 +146,10 @@ double free_memory(Interpreter& in) {
 double file_size(Interpreter& in, StringRef name) {
   std::string path;
   for (uint16_t i = 0; i < name.length && name.text[i] != 0; ++i) path += char(name.text[i]);
-  const int handle = in.m.dos_open(path, 0);
+  const int handle = in.m.dos_files().open(path, 0);
   if (handle < 0) return -1;
-  const long size = in.m.dos_seek(handle, 0, 2);
-  in.m.dos_close(handle);
+  const long size = in.m.dos_files().seek(handle, 0, 2);
+  in.m.dos_files().close(handle);
   return size < 0 ? -1 : double(size);
 }
 

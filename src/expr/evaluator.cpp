@@ -3,6 +3,7 @@
 // applied as soon as their right operand has been read.
 #include "expr/evaluator.h"
 
+#include "expr/arithmetic.h"
 #include "expr/builtins.h"
 #include "expr/number_format.h"
 #include "expr/simple_expression.h"
@@ -58,33 +59,53 @@ bool system_value(Interpreter& in, uint8_t letter, int16_t& value) {
 
 bool eval_logic(Interpreter& in);
 
+// The one-letter name at `at`, its letter's number (0 for a): a letter that no name
+// character or "$" follows (such names never become VarTokens, and are never a function's);
+// -1 when none stands there.
+[[gnu::always_inline]] inline int one_letter_name(const uint8_t* line, uint16_t at) {
+  const uint8_t letter = line[at] | 0x20;
+  if (letter < 'a' || letter > 'z') return -1;
+  const uint8_t next = line[at + 1];
+  const uint8_t folded = next | 0x20;
+  if ((folded >= 'a' && folded <= 'z') || (next >= '0' && next <= '9') || next == '$') return -1;
+  return letter - 'a';
+}
+
+// A whole number at `at`, which holds a digit or ".": up to 15 digits that no fraction or
+// exponent follows, whose value is exact without the library. The position after it, 0
+// when the number is of another form.
+[[gnu::always_inline]] inline uint16_t scan_whole_number(const uint8_t* line, uint16_t at,
+                                                         double& value) {
+  uint16_t i = at;
+  uint64_t whole = 0;
+  while (is_digit(line[i])) whole = whole * 10 + uint64_t(line[i++] - '0');
+  const uint8_t next = line[i];
+  if (next == '.' || next == 'e' || next == 'E' || i - at > 15) return 0;
+  value = double(whole);
+  return i;
+}
+
 // The entry of the variable whose one-letter name stands at the cursor, or 0 when the
 // cursor is elsewhere, the variable does not exist yet or the table is full (the full
 // lookup then decides).
 inline uint16_t known_one_letter_name(const Interpreter& in, const uint8_t* line, uint16_t at) {
-  const uint8_t c = line[at] | 0x20;
-  if (c < 'a' || c > 'z') return 0;
-  const uint8_t next = line[at + 1];
-  const uint8_t folded = next | 0x20;
-  if ((folded >= 'a' && folded <= 'z') || (next >= '0' && next <= '9') || next == '$') return 0;
-  if (in.expr.next_entry >= MAX_VARIABLES) return 0;
-  return in.expr.one_letter[c - 'a'];
+  const int letter = one_letter_name(line, at);
+  if (letter < 0 || in.expr.next_entry >= MAX_VARIABLES) return 0;
+  return in.expr.one_letter[letter];
 }
 
 // A number literal at a digit or ".": the longest number that the characters form; the
 // cursor passes digits, a fraction and an exponent marker with its sign and digits.
 void scan_number_literal(Interpreter& in, const uint8_t* line) {
   const uint16_t start = in.cursor;
-  uint16_t i = start;
-  uint64_t whole = 0;
-  while (is_digit(line[i])) whole = whole * 10 + uint64_t(line[i++] - '0');
-  const uint8_t next = line[i];
-  if (next != '.' && next != 'e' && next != 'E' && i - start <= 15) {
-    // Digits only: the value is exact without the library.
-    in.cursor = i;
-    push_number_inline(in, double(whole));
+  double whole;
+  if (const uint16_t end = scan_whole_number(line, start, whole)) {
+    in.cursor = end;
+    push_number_inline(in, whole);
     return;
   }
+  uint16_t i = start;
+  while (is_digit(line[i])) ++i;
   if (line[i] == '.') {
     ++i;
     while (is_digit(line[i])) ++i;
@@ -227,148 +248,66 @@ void concatenate(Interpreter& in) {
   push_text(in, at, uint16_t(length));
 }
 
-// The infix operators, by precedence level: 1 logic ("&", "!"), 2 comparison, 3 sum ("+",
-// "-", "!!"), 4 term ("*", "/", "%").
-enum class Op : uint8_t { And, Or, Eq, Ne, Lt, Gt, Le, Ge, Add, Sub, Join, Mul, Div, Rem };
-
+// An infix operator in the text: its precedence level (1 logic, 2 comparison, 3 sum, 4
+// term; 0: no operator) and its length.
 struct Infix {
-  int level = 0;  // 0: no operator
-  Op op = Op::And;
+  int level = 0;
+  Operator op = Operator::None;
   int length = 1;
 };
 
 inline Infix infix_at(const uint8_t* at) {
   switch (at[0]) {
     case '&':
-      return {1, Op::And, 1};
+      return {1, Operator::And, 1};
     case '!':
-      return at[1] == '!' ? Infix{3, Op::Join, 2} : Infix{1, Op::Or, 1};
+      return at[1] == '!' ? Infix{3, Operator::Join, 2} : Infix{1, Operator::Or, 1};
     case '=':
-      return {2, Op::Eq, 1};
+      return {2, Operator::Eq, 1};
     case '<':
-      if (at[1] == '>') return {2, Op::Ne, 2};
-      if (at[1] == '=') return {2, Op::Le, 2};
-      return {2, Op::Lt, 1};
+      if (at[1] == '>') return {2, Operator::Ne, 2};
+      if (at[1] == '=') return {2, Operator::Le, 2};
+      return {2, Operator::Lt, 1};
     case '>':
-      return at[1] == '=' ? Infix{2, Op::Ge, 2} : Infix{2, Op::Gt, 1};
+      return at[1] == '=' ? Infix{2, Operator::Ge, 2} : Infix{2, Operator::Gt, 1};
     case '+':
-      return {3, Op::Add, 1};
+      return {3, Operator::Add, 1};
     case '-':
-      return {3, Op::Sub, 1};
+      return {3, Operator::Sub, 1};
     case '*':
-      return {4, Op::Mul, 1};
+      return {4, Operator::Mul, 1};
     case '/':
-      return {4, Op::Div, 1};
+      return {4, Operator::Div, 1};
     case '%':
-      return {4, Op::Rem, 1};
+      return {4, Operator::Rem, 1};
     default:
       return {};
   }
 }
 
 // Applies an operator to the two operands on top of the stack (right on top).
-void apply_infix(Interpreter& in, Op op) {
-  if (op == Op::Join) {
+void apply_infix(Interpreter& in, Operator op) {
+  if (op == Operator::Join) {
     concatenate(in);
     return;
   }
-  if (op >= Op::Eq && op <= Op::Ge) {
-    // compare_operands: the left operand decides between numbers and texts.
+  if (is_comparison(op)) {
+    // The left operand decides between numbers and texts.
     const Operand left = peek_operand(in, 1);
     const bool numeric =
         left.kind == OPERAND_NUMBER ||
         (left.kind == OPERAND_VARIABLE && entry_at(in, left.var).kind() != VAR_STRING);
-    bool result = false;
-    if (numeric) {
-      // Single values compared exactly.
-      const float r = pop_number_inline(in);
-      const float l = pop_number_inline(in);
-      switch (op) {
-        case Op::Eq:
-          result = l == r;
-          break;
-        case Op::Ne:
-          result = l != r;
-          break;
-        case Op::Lt:
-          result = l < r;
-          break;
-        case Op::Gt:
-          result = l > r;
-          break;
-        case Op::Le:
-          result = l <= r;
-          break;
-        default:
-          result = l >= r;
-          break;
-      }
-    } else {
+    if (!numeric) {
       const StringRef r = pop_string(in);
       const StringRef l = pop_string(in);
-      const int difference = compare_texts(l, r);
-      switch (op) {
-        case Op::Eq:
-          result = difference == 0;
-          break;
-        case Op::Ne:
-          result = difference != 0;
-          break;
-        case Op::Lt:
-          result = difference < 0;
-          break;
-        case Op::Gt:
-          result = difference > 0;
-          break;
-        case Op::Le:
-          result = difference <= 0;
-          break;
-        default:
-          result = difference >= 0;
-          break;
-      }
+      push_number_inline(in, comparison_holds(op, compare_texts(l, r), 0) ? 1.0 : 0.0);
+      return;
     }
-    push_number_inline(in, result ? 1.0 : 0.0);
-    return;
   }
   // Numbers: the right operand is popped first, both held as singles.
   const float right = pop_number_inline(in);
   const float left = pop_number_inline(in);
-  double result = 0.0;
-  switch (op) {
-    case Op::And:
-      result = (left != 0.0f && right != 0.0f) ? 1.0 : 0.0;
-      break;
-    case Op::Or:
-      result = (left != 0.0f || right != 0.0f) ? 1.0 : 0.0;
-      break;
-    case Op::Add:
-      result = double(left) + double(right);
-      break;
-    case Op::Sub:
-      result = double(left) - double(right);
-      break;
-    case Op::Mul:
-      result = double(left) * double(right);
-      break;
-    case Op::Div:
-      if (right == 0.0f) {
-        in.error = true;  // no message; the quotient is 0
-      } else {
-        result = double(left) / double(right);
-      }
-      break;
-    case Op::Rem: {
-      const int32_t l = trunc16(left);
-      int32_t r = trunc16(right);
-      if (r == 0) r = 1;
-      result = l % r;  // in 32 bits, -32768 % -1 is 0
-      break;
-    }
-    default:
-      break;
-  }
-  push_number_inline(in, result);
+  push_number_inline(in, numeric_op(op, left, right, in.error));
 }
 
 // The infix levels from `level` up (eval_logic is level 1, eval_comparison 2, eval_sum 3,
@@ -413,7 +352,7 @@ bool simple_expression(Interpreter& in) {
   ExprState& st = in.expr;
   if (st.depth + 2 > OPERAND_SLOTS || st.next_temp + 3u >= USABLE_NUMBER_END - 1u) return false;
   push_simple(in, e.left, vars[0]);
-  if (e.op != SimpleOp::None) {
+  if (e.op != Operator::None) {
     push_simple(in, e.right, vars[1]);
     st.depth = uint16_t(st.depth - 2);
     push_number_inline(in, simple_expression_value(in, e, vars));
@@ -467,15 +406,10 @@ uint16_t decode_simple_name(const uint8_t* line, uint16_t at, SimpleOperand& o) 
     while (line[at] == FILL_BYTE) ++at;
     return at;
   }
-  // A one-letter name: a letter that no name character or "$" follows (such names never
-  // become VarTokens).
-  const uint8_t letter = c | 0x20;
-  if (letter < 'a' || letter > 'z') return 0;
-  const uint8_t next = line[at + 1];
-  const uint8_t folded = next | 0x20;
-  if ((folded >= 'a' && folded <= 'z') || (next >= '0' && next <= '9') || next == '$') return 0;
+  const int letter = one_letter_name(line, at);
+  if (letter < 0) return 0;
   o.kind = SimpleOperand::Letter;
-  o.index = uint8_t(letter - 'a');
+  o.index = uint8_t(letter);
   return uint16_t(at + 1);
 }
 
@@ -486,13 +420,11 @@ namespace {
 uint16_t decode_simple_operand(const uint8_t* line, uint16_t i, SimpleOperand& o) {
   while (line[i] == ' ') ++i;
   if (is_digit(line[i])) {
-    // Whole numbers only: the value is exact without the library.
-    const uint16_t start = i;
-    uint64_t whole = 0;
-    while (is_digit(line[i])) whole = whole * 10 + uint64_t(line[i++] - '0');
-    if (line[i] == '.' || line[i] == 'e' || line[i] == 'E' || i - start > 15) return 0;
+    double whole;
+    i = scan_whole_number(line, i, whole);
+    if (i == 0) return 0;
     o.kind = SimpleOperand::Literal;
-    o.value = float(double(whole));
+    o.value = float(whole);
   } else {
     i = decode_simple_name(line, i, o);
     if (i == 0) return 0;
@@ -503,28 +435,22 @@ uint16_t decode_simple_operand(const uint8_t* line, uint16_t i, SimpleOperand& o
 
 }  // namespace
 
-// The operators of simple expressions, by Op.
-constexpr SimpleOp SIMPLE_OPS[] = {SimpleOp::None, SimpleOp::None, SimpleOp::Eq,   SimpleOp::Ne,
-                                   SimpleOp::Lt,   SimpleOp::Gt,   SimpleOp::Le,   SimpleOp::Ge,
-                                   SimpleOp::Add,  SimpleOp::Sub,  SimpleOp::None, SimpleOp::Mul,
-                                   SimpleOp::Div,  SimpleOp::None};
-static_assert(uint8_t(Op::Rem) == 13 && uint8_t(Op::Join) == 10 && uint8_t(Op::Mul) == 11);
-
 bool decode_simple_expression(const uint8_t* line, uint16_t at, SimpleExpression& e) {
   const uint16_t left_end = decode_simple_operand(line, at, e.left);
   if (left_end == 0) return false;
   const Infix infix = infix_at(line + left_end);
   if (infix.level == 0) {
-    e.op = SimpleOp::None;
+    e.op = Operator::None;
     e.end = left_end;
     return true;
   }
-  if (infix.op == Op::And || infix.op == Op::Or || infix.op == Op::Join || infix.op == Op::Rem)
+  if (infix.op == Operator::And || infix.op == Operator::Or || infix.op == Operator::Join ||
+      infix.op == Operator::Rem)
     return false;
   const uint16_t right_end =
       decode_simple_operand(line, uint16_t(left_end + infix.length), e.right);
   if (right_end == 0 || infix_at(line + right_end).level != 0) return false;
-  e.op = SIMPLE_OPS[uint8_t(infix.op)];
+  e.op = infix.op;
   e.end = right_end;
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "expr/arithmetic.h"
 #include "expr/evaluator.h"
 #include "expr/store_detail.h"
 
@@ -37,7 +38,7 @@ namespace qz {
                                                              uint16_t vars[2]) {
   vars[0] = resolve_simple_operand(in, e.left);
   if (vars[0] == 0 && e.left.kind != SimpleOperand::Literal) return false;
-  if (e.op == SimpleOp::None) return true;
+  if (e.op == Operator::None) return true;
   vars[1] = resolve_simple_operand(in, e.right);
   return vars[1] != 0 || e.right.kind == SimpleOperand::Literal;
 }
@@ -50,29 +51,9 @@ namespace qz {
   using detail::entry_at;
   using detail::number_value;
   const float l = vars[0] != 0 ? number_value(in, entry_at(in, vars[0])) : e.left.value;
-  if (e.op == SimpleOp::None) return l;
+  if (e.op == Operator::None) return l;
   const float r = vars[1] != 0 ? number_value(in, entry_at(in, vars[1])) : e.right.value;
-  switch (e.op) {
-    // clang-format off
-    case SimpleOp::Eq: return l == r;
-    case SimpleOp::Ne: return l != r;
-    case SimpleOp::Lt: return l < r;
-    case SimpleOp::Gt: return l > r;
-    case SimpleOp::Le: return l <= r;
-    case SimpleOp::Ge: return l >= r;
-    case SimpleOp::Add: return double(l) + double(r);
-    case SimpleOp::Sub: return double(l) - double(r);
-    case SimpleOp::Mul: return double(l) * double(r);
-    // clang-format on
-    case SimpleOp::Div:
-      if (r == 0.0f) {
-        in.error = true;  // no message; the quotient is 0
-        return 0.0;
-      }
-      return double(l) / double(r);
-    default:
-      return 0.0;
-  }
+  return numeric_op(e.op, l, r, in.error);
 }
 
 }  // namespace qz

@@ -1,13 +1,15 @@
 // C: assigns values, D: gives variables array or string storage, X: runs the text of an
 // expression as a line.
+#include "expr/statements.h"
+
 #include <cstring>
 
 #include "expr/evaluator.h"
 #include "expr/simple_expression.h"
 #include "expr/store_detail.h"
 #include "expr/variable_store.h"
+#include "machine/dos_memory.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
 #include "runtime/line_cursor.h"
@@ -96,7 +98,7 @@ bool dimension_item(Interpreter& in) {
   ++in.cursor;
   if (size > MAX_DIMENSION) return fail(Error::XSpace);
 
-  RangeAllocator& heap = in.m.heap();
+  RangeAllocator& heap = in.m.dos_memory().heap();
   uint8_t* ds = in.ds();
   if (name_ends_in_dollar(e)) {
     const uint32_t block = heap.allocate(uint32_t(size) + (in.mods.x ? 18 : 2));

@@ -18,10 +18,6 @@ static_assert(std::endian::native == std::endian::little);
 inline uint16_t rd16(const uint8_t* p) {
   return uint16_t(p[0] | (p[1] << 8));
 }
-inline void wr16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
 inline float rdf(const uint8_t* p) {
   float f;
   std::memcpy(&f, p, sizeof f);
@@ -89,7 +85,8 @@ inline bool push_text(Interpreter& in, uint16_t text, uint16_t length) {
   return push_operand(in, OPERAND_STRING, 0, text, 0, length);
 }
 
-// Pops the top record (nothing when the stack is empty: a zero number record).
+// Pops the top record; when the stack is empty nothing is popped and the record given is an
+// empty text (kind OPERAND_STRING, every other field zero).
 inline Operand pop_operand(Interpreter& in) {
   ExprState& st = in.expr;
   if (st.depth == 0) {

@@ -8,6 +8,8 @@
 #include "expr/evaluator.h"
 #include "expr/number_format.h"
 #include "expr/store_detail.h"
+#include "machine/bios_clock.h"
+#include "machine/dos_memory.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 
@@ -67,7 +69,7 @@ int16_t trunc16(double value) {
 }
 
 void allocate_pools(Interpreter& in) {
-  RangeAllocator& heap = in.m.heap();
+  RangeAllocator& heap = in.m.dos_memory().heap();
   Pools& p = in.pools;
   p.string_pool_size = in.max_program_length >= 32767 ? 6000 : 4096;
   p.number_pool = uint16_t(heap.allocate(NUMBER_SLOTS * 4));
@@ -96,7 +98,7 @@ void init_variables(Interpreter& in) {
   st = ExprState{};
   st.string_end = uint16_t(in.pools.string_pool + in.pools.string_pool_size);
   // The low word of the tick count, sign-extended.
-  st.seed = uint32_t(int32_t(int16_t(uint16_t(in.m.read_ticks()))));
+  st.seed = uint32_t(int32_t(int16_t(uint16_t(in.m.bios_clock().read_ticks()))));
   reset_scratch(in);
 }
 
@@ -115,10 +117,10 @@ void release_variable_storage(Interpreter& in, VariableEntry e) {
   switch (e.kind()) {
     case VAR_ARRAY:
     case VAR_STRING:
-      in.m.heap().release(e.data());
+      in.m.dos_memory().heap().release(e.data());
       break;
     case VAR_BLOCK:
-      in.m.dos_free_block(e.text());
+      in.m.dos_memory().free_block(e.text());
       break;
     default:
       break;
@@ -472,7 +474,7 @@ void take_string_space(Interpreter& in, uint16_t count) {
 
 float Interpreter::attempts() const {
   float a;
-  std::memcpy(&a, m.ds() + pools.number_pool, sizeof a);
+  std::memcpy(&a, m.dos_memory().ds() + pools.number_pool, sizeof a);
   return a;
 }
 

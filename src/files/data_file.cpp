@@ -4,6 +4,7 @@
 #include <string>
 
 #include "files/file_access.h"
+#include "machine/dos_files.h"
 #include "runtime/errors.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
@@ -13,7 +14,7 @@ namespace qz {
 namespace {
 
 bool is_console(Interpreter& in) {
-  return in.m.dos_device(in.files.data_file) == DosDevice::Console;
+  return in.m.dos_files().device(in.files.data_file) == DosDevice::Console;
 }
 
 // A read from the console: keys echoed up to Enter (stored as CR LF) or a full record;
@@ -48,7 +49,7 @@ void open_data_file(Interpreter& in) {
   FileState& f = in.files;
   Machine& m = in.m;
   if (f.data_file_open) {
-    m.dos_close(f.data_file);
+    m.dos_files().close(f.data_file);
     f.data_file_open = false;
   }
   // The name is the rest of the line, trailing blanks aside; a colon as its fourth or
@@ -65,7 +66,8 @@ void open_data_file(Interpreter& in) {
     name.resize(4);
   }
   // Opened for reading and writing; created when it does not exist, never cut short.
-  const int handle = m.dos_exists(name) ? m.dos_open(name, 2) : m.dos_create(name);
+  const int handle =
+      m.dos_files().exists(name) ? m.dos_files().open(name, 2) : m.dos_files().create(name);
   if (handle < 0) {
     report_error(in, Error::Open);
     return;
@@ -76,7 +78,7 @@ void open_data_file(Interpreter& in) {
 
 long read_data_file(Interpreter& in, std::span<uint8_t> into) {
   if (is_console(in)) return read_console(in, into);
-  return in.m.dos_read(in.files.data_file, into.data(), into.size());
+  return in.m.dos_files().read(in.files.data_file, into.data(), into.size());
 }
 
 bool write_data_file(Interpreter& in, std::span<const uint8_t> bytes) {
@@ -84,7 +86,8 @@ bool write_data_file(Interpreter& in, std::span<const uint8_t> bytes) {
     for (uint8_t c : bytes) put_char(in, c);
     return true;
   }
-  return in.m.dos_write(in.files.data_file, bytes.data(), bytes.size()) == long(bytes.size());
+  return in.m.dos_files().write(in.files.data_file, bytes.data(), bytes.size()) ==
+         long(bytes.size());
 }
 
 }  // namespace qz

@@ -2,7 +2,7 @@
 // loaded into variables (j), the data file and the memory buffer (x, with h for the
 // buffer), and records read or written at byte positions (the direction letter i or o).
 #include "files/file_access.h"
-#include "runtime/handlers.h"
+#include "files/statements.h"
 #include "runtime/interpreter.h"
 
 namespace qz {

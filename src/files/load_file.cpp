@@ -10,6 +10,8 @@
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
 #include "files/file_access.h"
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
 #include "runtime/errors.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
@@ -72,7 +74,7 @@ bool loaded_already(Interpreter& in, VariableEntry e, const std::string& name) {
 // store's size given to a smaller file) is zero. False when the read fails.
 bool read_whole_file(Machine& m, int handle, std::span<uint8_t> into, long file_size) {
   const std::size_t wanted = std::min<std::size_t>(std::size_t(file_size), into.size());
-  const long n = m.dos_read(handle, into.data(), wanted);
+  const long n = m.dos_files().read(handle, into.data(), wanted);
   if (n < 0) return false;
   std::fill(into.begin() + n, into.end(), uint8_t(0));
   return std::size_t(n) == wanted;
@@ -116,7 +118,7 @@ void load_file_into_variable(Interpreter& in) {
   const long file_size = open_along_path(in, name, true, handle);
   // A file too large for a 16-bit count cannot be held whole.
   if (file_size < 0 || file_size > MAX_FILE_SIZE) {
-    if (handle >= 0) m.dos_close(handle);
+    if (handle >= 0) m.dos_files().close(handle);
     report_error(in, Error::File);
     return;
   }
@@ -127,13 +129,13 @@ void load_file_into_variable(Interpreter& in) {
   const bool had_storage = e.kind() != VAR_NUMBER;
   release_variable_storage(in, e);
   auto fail = [&](Error error) {
-    m.dos_close(handle);
+    m.dos_files().close(handle);
     if (had_storage) restore_scalar(in, e);
     report_error(in, error);
   };
 
   if (in.mods.x) {
-    const uint16_t block = m.dos_alloc_block((uint32_t(size) + 32) / 16);
+    const uint16_t block = m.dos_memory().alloc_block((uint32_t(size) + 32) / 16);
     if (block == 0) return fail(Error::XSpace);
     const std::string kept = kept_name(name, BLOCK_NAME_ROOM);
     for (std::size_t i = 0; i < BLOCK_NAME_ROOM; ++i) {
@@ -141,19 +143,19 @@ void load_file_into_variable(Interpreter& in) {
     }
     if (!read_whole_file(m, handle, m.memory().span(linear_address(block, NAME_AREA), size),
                          file_size)) {
-      m.dos_free_block(block);
+      m.dos_memory().free_block(block);
       return fail(Error::File);
     }
     e.set_kind(VAR_BLOCK);
     e.set_text(block);
     e.set_bound(size);
   } else {
-    const uint32_t block = m.heap().allocate(uint32_t(size) + 32);
+    const uint32_t block = m.dos_memory().heap().allocate(uint32_t(size) + 32);
     if (block == 0) return fail(Error::XSpace);
     const uint16_t start = uint16_t((block + 31) & ~15u);
     uint8_t* ds = in.ds();
     if (!read_whole_file(m, handle, {ds + start, size}, file_size)) {
-      m.heap().release(block);
+      m.dos_memory().heap().release(block);
       return fail(Error::File);
     }
     // The text ends with a zero byte like every string variable's (the block has room).
@@ -165,7 +167,7 @@ void load_file_into_variable(Interpreter& in) {
     e.set_bound(size);
     e.set_kind(VAR_STRING);
   }
-  m.dos_close(handle);
+  m.dos_files().close(handle);
 }
 
 }  // namespace qz

@@ -14,16 +14,6 @@ namespace {
 constexpr uint64_t INSTRUCTIONS_PER_STATEMENT =
     STATEMENT_STEP_MICROS * X86_INSTRUCTIONS_PER_MICROSECOND;
 
-// What the routine may have changed in memory: the program texts and the LabelTable are
-// read again rather than trusted from what was learned before the call.
-struct ForgetLearnedMemory {
-  Interpreter& in;
-  ~ForgetLearnedMemory() {
-    in.lines.forget_all();
-    ++in.flow.epoch;
-  }
-};
-
 }  // namespace
 
 void call_machine_code(Interpreter& in) {
@@ -57,7 +47,8 @@ void call_machine_code(Interpreter& in) {
     run.statement_budget -= statements;
   };
 
-  ForgetLearnedMemory forget{in};
+  // What the routine writes into a program text or the LabelTable moves the memory's
+  // watched version on: what was learned from them is read again afterwards.
   X86Cpu cpu(in.m);
   // A fault ends the routine as its return would: nothing is reported.
   cpu.call_far(segment, 0, count);

@@ -5,6 +5,7 @@
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
 #include "files/file_access.h"
+#include "machine/dos_memory.h"
 #include "runtime/errors.h"
 #include "runtime/interpreter.h"
 
@@ -21,8 +22,9 @@ void allocate_buffer(Interpreter& in) {
   // trunc(S / 16) + 1 paragraphs; a size DOS cannot give (negative, too large, not a
   // number) is refused like one it has no room for.
   const double paragraphs = std::trunc(double(size) / 16) + 1;
-  const uint16_t segment =
-      paragraphs >= 1 && paragraphs <= 0xFFFF ? in.m.dos_alloc_block(uint32_t(paragraphs)) : 0;
+  const uint16_t segment = paragraphs >= 1 && paragraphs <= 0xFFFF
+                               ? in.m.dos_memory().alloc_block(uint32_t(paragraphs))
+                               : 0;
   if (segment == 0) {
     // The size is kept only with the buffer, so that a refused buffer admits no transfer.
     report_error(in, Error::XSpace);

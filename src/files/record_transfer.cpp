@@ -11,6 +11,7 @@
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
 #include "files/file_access.h"
+#include "machine/dos_files.h"
 #include "runtime/errors.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
@@ -132,7 +133,7 @@ void transfer_record(Interpreter& in) {
   if (!to_buffer) {
     // A position the file cannot have moves nothing and transfers nothing.
     if (!(position >= 0 && position <= MAX_POSITION) ||
-        in.m.dos_seek(f.data_file, long(position), 0) < 0) {
+        in.m.dos_files().seek(f.data_file, long(position), 0) < 0) {
       report_error(in, Error::File);
       return;
     }

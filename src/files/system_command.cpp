@@ -11,6 +11,7 @@
 
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
+#include "machine/dos_command_interpreter.h"
 #include "runtime/errors.h"
 #include "runtime/interpreter.h"
 #include "runtime/screen.h"
@@ -41,7 +42,7 @@ void run_system_command(Interpreter& in) {
   // the command's output then goes where the BIOS cursor is, and the text cursor stays.
   const bool in_cells = !graphics_font_selected(in);
   if (in_cells) m.video().set_cursor(page, uint8_t(s.cursor_row), uint8_t(s.cursor_col));
-  m.dos_run_command(command);
+  m.command_interpreter().run(command);
   if (!in_cells) return;
 
   // The BIOS cursor is in emulated memory: it is taken only as far as the window allows.

@@ -1,8 +1,8 @@
 // V: reaches outside the interpreter: with x it runs a command through the DOS command
 // interpreter, without x it calls machine code held in a string variable.
 #include "files/machine_code.h"
+#include "files/statements.h"
 #include "files/system_command.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 
 namespace qz {

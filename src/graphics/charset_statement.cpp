@@ -8,9 +8,10 @@
 
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
+#include "graphics/statements.h"
+#include "machine/dos_memory.h"
 #include "runtime/errors.h"
 #include "runtime/graphic_text.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 #include "runtime/screen.h"
@@ -28,7 +29,7 @@ constexpr uint16_t HEADER_BYTES = 15;
 
 // A block of the data-segment heap; 0 when there is no room.
 uint16_t allocate_table(Interpreter& in, uint16_t size) {
-  return uint16_t(in.m.heap().allocate(size));
+  return uint16_t(in.m.dos_memory().heap().allocate(size));
 }
 
 // An integer argument; nothing when no expression stands at the cursor (the cursor has not

@@ -6,8 +6,9 @@
 #include "graphics/pen.h"
 #include "graphics/pictures.h"
 #include "graphics/sprites.h"
+#include "graphics/statements.h"
+#include "machine/bios_clock.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 
@@ -43,7 +44,7 @@ void clear_screen(Interpreter& in) {
 
 void delay(Interpreter& in, int16_t n) {
   if (n <= 0) return;
-  in.m.delay_until(in.m.clock().now_micros() + uint64_t(n) * DELAY_UNIT_MICROS);
+  in.m.bios_clock().delay_until(in.m.clock().now_micros() + uint64_t(n) * DELAY_UNIT_MICROS);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "graphics/pictures.h"
+#include "machine/dos_files.h"
 #include "runtime/errors.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
@@ -19,40 +20,40 @@ constexpr std::size_t FILLER = 120;
 
 void save_picture(Interpreter& in, std::string_view name) {
   Machine& m = in.m;
-  const int handle = m.dos_create(name);
+  const int handle = m.dos_files().create(name);
   if (handle < 0) {
     report_error(in, Error::Open);
     return;
   }
-  m.dos_write(handle, PICTURE_HEADER.data(), PICTURE_HEADER.size());
+  m.dos_files().write(handle, PICTURE_HEADER.data(), PICTURE_HEADER.size());
   std::array<uint8_t, PIECE> piece{};
   const uint16_t size = text_page_bytes(in.screen.video_mode);
   for (uint16_t at = 0; at < size; at = uint16_t(at + PIECE)) {
     for (uint16_t i = 0; i < PIECE; ++i) piece[i] = m.memory().read8(TEXT_SEG, uint16_t(at + i));
-    m.dos_write(handle, piece.data(), PIECE);
+    m.dos_files().write(handle, piece.data(), PIECE);
   }
-  m.dos_write(handle, &END_OF_FILE, 1);
-  m.dos_write(handle, piece.data(), FILLER);
-  m.dos_close(handle);
+  m.dos_files().write(handle, &END_OF_FILE, 1);
+  m.dos_files().write(handle, piece.data(), FILLER);
+  m.dos_files().close(handle);
 }
 
 // A short file changes only as many bytes of the screen as it holds.
 void load_picture(Interpreter& in, std::string_view name) {
   Machine& m = in.m;
-  const int handle = m.dos_open(name, 0);
+  const int handle = m.dos_files().open(name, 0);
   if (handle < 0) {
     report_error(in, Error::Open);
     return;
   }
   std::array<uint8_t, PIECE> piece{};
-  m.dos_read(handle, piece.data(), PICTURE_HEADER.size());
+  m.dos_files().read(handle, piece.data(), PICTURE_HEADER.size());
   const uint16_t size = text_page_bytes(in.screen.video_mode);
   for (uint16_t at = 0; at < size; at = uint16_t(at + PIECE)) {
-    const long got = m.dos_read(handle, piece.data(), PIECE);
+    const long got = m.dos_files().read(handle, piece.data(), PIECE);
     for (long i = 0; i < got; ++i) m.memory().write8(TEXT_SEG, uint16_t(at + i), piece[size_t(i)]);
     if (got < PIECE) break;
   }
-  m.dos_close(handle);
+  m.dos_files().close(handle);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/pictures.h"
+#include "machine/dos_memory.h"
 #include "machine/vga.h"
 #include "runtime/errors.h"
 #include "runtime/interpreter.h"
@@ -115,14 +116,14 @@ void stash_screen(Interpreter& in) {
   ScreenStash& st = in.stash;
   // The block for B800h comes first, also in the modes that use only the other one.
   if (st.text_block == 0) {
-    st.text_block = in.m.dos_alloc_block(TEXT_BLOCK_PARAGRAPHS);
+    st.text_block = in.m.dos_memory().alloc_block(TEXT_BLOCK_PARAGRAPHS);
     if (st.text_block == 0) {
       report_error(in, Error::MSpace);
       return;
     }
   }
   if (in.screen.video_mode >= 13 && st.plane_block == 0) {
-    st.plane_block = in.m.dos_alloc_block(PLANE_BLOCK_PARAGRAPHS);
+    st.plane_block = in.m.dos_memory().alloc_block(PLANE_BLOCK_PARAGRAPHS);
     if (st.plane_block == 0) {
       report_error(in, Error::MSpace);
       return;

@@ -8,6 +8,7 @@
 #include "expr/variable_store.h"
 #include "graphics/pen.h"
 #include "graphics/video_primitives.h"
+#include "machine/dos_memory.h"
 #include "runtime/errors.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
@@ -66,8 +67,8 @@ void select_store(Interpreter& in) {
   if (e.kind() == VAR_STRING && e.bound() >= SPRITE_STORE_SIZE) {
     g.sprite_store_segment = DATA_SEG;
     g.sprite_store_offset = e.text();
-  } else if (e.kind() == VAR_BLOCK &&
-             in.m.dos_block_paragraphs(e.text()) * 16 >= BLOCK_DATA_OFFSET + SPRITE_STORE_SIZE) {
+  } else if (e.kind() == VAR_BLOCK && in.m.dos_memory().block_paragraphs(e.text()) * 16 >=
+                                          BLOCK_DATA_OFFSET + SPRITE_STORE_SIZE) {
     g.sprite_store_segment = e.text();
     g.sprite_store_offset = BLOCK_DATA_OFFSET;
   } else {

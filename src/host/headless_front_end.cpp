@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "machine/bios_keyboard.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -18,7 +19,7 @@ std::optional<uint64_t> HeadlessFrontEnd::next_due() const {
 
 void HeadlessFrontEnd::type_next(Machine& m, uint64_t now_us) {
   // A full keyboard buffer drops the key, as the keyboard itself would.
-  m.keyboard_push(keys_[next_].word);
+  m.keyboard().push(keys_[next_].word);
   ++next_;
   last_typed_us_ = now_us;
   m.set_front_end_polls(next_due().has_value());
@@ -52,7 +53,7 @@ bool HeadlessFrontEnd::sleep_until(Machine& m, uint64_t us) {
 
 WaitResult HeadlessFrontEnd::wait(Machine& m, std::optional<uint64_t> deadline_us, bool want_key) {
   poll(m);
-  if (m.keyboard_peek()) return WaitResult::Key;
+  if (m.keyboard().peek()) return WaitResult::Key;
   if (next_ < keys_.size()) {
     if (auto due = next_due()) {
       if (deadline_us && *deadline_us < *due) {

@@ -17,6 +17,7 @@
 #include "host/line_input.h"
 #include "host/stop_signals.h"
 #include "host/terminal_keys.h"
+#include "machine/bios_keyboard.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -87,7 +88,7 @@ class LinesFrontEnd final : public HeadlessFrontEnd {
     // it now, as a script's timed key is typed at its time: a pause that a key cuts short
     // ends. Keys from a pipe or a file wait for the next key read.
     if (terminal_ && !want_key && deadline_us && !m.clock().is_virtual() && script_used_up() &&
-        !m.keyboard_peek()) {
+        !m.keyboard().peek()) {
       switch (more_keys(m, deadline_us)) {
         case MoreKeys::Typed:
           return WaitResult::Key;
@@ -220,7 +221,7 @@ HeadlessFrontEnd::MoreKeys LinesFrontEnd::more_keys(Machine& m,
     note_skipped();
     if (key) {
       // The program asked with the buffer empty, so there is room.
-      m.keyboard_push(*key);
+      m.keyboard().push(*key);
       return MoreKeys::Typed;
     }
     if (ended_) return MoreKeys::None;

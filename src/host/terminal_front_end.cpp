@@ -24,6 +24,7 @@
 #include "host/terminal_keys.h"
 #include "host/terminal_picture.h"
 #include "host/terminal_render.h"
+#include "machine/bios_keyboard.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -389,12 +390,12 @@ void TerminalFrontEnd::handle_signal_flags() {
 
 void TerminalFrontEnd::deliver(Machine& m, std::vector<uint16_t>& words) {
   for (uint16_t w : words) {
-    if (m.keyboard_push(w)) continue;
+    if (m.keyboard().push(w)) continue;
     if ((w & 0xFF) == 3) {
       // Ctrl-C with the buffer full: like Ctrl-Break, it empties the buffer, so that a
       // program that never reads keys can still be stopped.
-      m.keyboard_clear();
-      m.keyboard_push(w);
+      m.keyboard().clear();
+      m.keyboard().push(w);
     } else {
       write_all(STDOUT_FILENO, "\a");  // the PC beeps when its buffer is full
     }
@@ -499,7 +500,7 @@ WaitResult TerminalFrontEnd::wait(Machine& m, std::optional<uint64_t> deadline_u
   }
   for (;;) {
     service(m, 0);
-    if (m.keyboard_peek()) return WaitResult::Key;
+    if (m.keyboard().peek()) return WaitResult::Key;
     uint64_t now = m.clock().now_micros();
     if (deadline_us && now >= *deadline_us) return WaitResult::Deadline;
     uint64_t real_now = monotonic_micros();

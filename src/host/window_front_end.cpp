@@ -44,6 +44,7 @@ std::unique_ptr<FrontEnd> make_window_front_end(const std::string&, std::string&
 #include "host/window_keys.h"
 #include "host/window_layout.h"
 #include "host/x_connection.h"
+#include "machine/bios_keyboard.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -313,12 +314,12 @@ void WindowFrontEnd::shut_down() {
 
 void WindowFrontEnd::deliver(Machine& m, uint16_t word) {
   blink_start_us_ = monotonic_micros();  // the cursor shows while typing
-  if (m.keyboard_push(word)) return;
+  if (m.keyboard().push(word)) return;
   if ((word & 0xFF) == 3) {
     // Ctrl-C with the buffer full: like Ctrl-Break, it empties the buffer, so that a
     // program that never reads keys can still be stopped.
-    m.keyboard_clear();
-    m.keyboard_push(word);
+    m.keyboard().clear();
+    m.keyboard().push(word);
   }
   // Any other key is lost, as on the PC when its buffer is full.
 }
@@ -578,7 +579,7 @@ void WindowFrontEnd::present(Machine& m) {
 WaitResult WindowFrontEnd::wait(Machine& m, std::optional<uint64_t> deadline_us, bool want_key) {
   for (;;) {
     if (window_) pump(m);
-    if (m.keyboard_peek()) return WaitResult::Key;
+    if (m.keyboard().peek()) return WaitResult::Key;
     if (stop_requested()) return WaitResult::Stop;
     const uint64_t now = m.clock().now_micros();
     if (deadline_us && now >= *deadline_us) return WaitResult::Deadline;

@@ -6,7 +6,6 @@
 #include "expr/store_detail.h"
 #include "interp/labels.h"
 #include "interp/line_steps.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
 #include "runtime/line_cursor.h"
@@ -153,6 +152,8 @@ bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length) {
       break;
   }
   note_line_passed(in);
+  if (line_skipped(in)) return true;
+  if (statement_skipped(in, d.kind == DecodedLine::Compute ? 'c' : 'j')) return true;
   begin_statement_line(in);
   reset_scratch(in);
   if (d.has_condition &&
@@ -170,7 +171,7 @@ bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length) {
   f.name = d.jump_name;
   f.name_start = d.name_start;
   in.cursor = d.after_name;
-  if (d.jump_known && d.jump_epoch == f.epoch && d.jump_base == f.label_base &&
+  if (d.jump_known && d.jump_epoch == label_epoch(in) && d.jump_base == f.label_base &&
       d.jump_end == f.table_end) {
     // The table answers as it did last time (and wrote no token then, or the line would
     // read otherwise now).
@@ -181,7 +182,7 @@ bool run_decoded_line(Interpreter& in, DecodedLine& d, uint16_t length) {
   jump_to_scanned_label(in);
   d.jump_known = in.search == SearchKind::None;
   d.jump_target = in.next_offset;
-  d.jump_epoch = f.epoch;
+  d.jump_epoch = label_epoch(in);
   d.jump_base = f.label_base;
   d.jump_end = f.table_end;
   return true;

@@ -1,15 +1,16 @@
 #include "interp/dispatcher.h"
 
 #include <array>
+#include <cstring>
 
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
 #include "interp/decoded_line.h"
+#include "interp/handlers.h"
 #include "interp/labels.h"
 #include "interp/line_steps.h"
 #include "program/program_file.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 
@@ -105,7 +106,41 @@ bool blank_after_group(const Interpreter& in) {
   return end != in.cursor && end == in.expr.group_end;
 }
 
+// Runs a statement's handler on a text of our own in the LineBuffer, without writing
+// label tokens (the text is not program text).
+void run_on_text(Interpreter& in, const uint8_t* text, std::size_t length, Handler handler) {
+  uint8_t* line = in.line();
+  std::memmove(line, text, length);
+  line[length] = 0;
+  in.cursor = 0;
+  skip_blanks(in);
+  const bool no_patch = in.no_patch;
+  in.no_patch = true;
+  handler(in);
+  in.no_patch = no_patch;
+}
+
 }  // namespace
+
+void carry_out_request(Interpreter& in) {
+  const HandlerRequest request = in.request;
+  in.request = {};
+  switch (request.kind) {
+    case HandlerRequest::None:
+      return;
+    case HandlerRequest::UseServiceRoutine: {
+      static constexpr uint8_t SERVICE_ROUTINE[] = {'s', 'y', 's', 'x'};
+      run_on_text(in, SERVICE_ROUTINE, sizeof SERVICE_ROUTINE, use_statement);
+      return;
+    }
+    case HandlerRequest::JumpToAnswer:
+      run_on_text(in, in.answer() + request.from, request.length, jump_statement);
+      return;
+    case HandlerRequest::ForgetLabels:
+      forget_labels(in);
+      return;
+  }
+}
 
 Handler handler_for(uint8_t letter) {
   if (letter < 'a' || letter > 'z') return nullptr;
@@ -121,16 +156,7 @@ void run_line(Interpreter& in) {
       in.label_name[0] = 0;
     }
     note_line_passed(in);
-
-    if (in.search == SearchKind::Offset) {
-      if (in.current_offset < in.search_offset) return;
-      in.search = SearchKind::None;
-      in.outward_search = in.use_in_progress = false;
-    } else if (in.search == SearchKind::Label) {
-      if (!label_matches(in.label_name.data(), in.search_target.data())) return;
-      in.search = SearchKind::None;
-      in.outward_search = in.use_in_progress = false;
-    }
+    if (line_skipped(in)) return;
 
     skip_blanks(in);
     if (in.at_cursor() == 0) return;
@@ -142,15 +168,7 @@ void run_line(Interpreter& in) {
       in.continuation = false;
       --in.cursor;
     } else {
-      in.continuation = false;  // also when a waiting state skips the line
-      if (in.waiting_for_p) {
-        if (letter != 'p') return;
-        in.waiting_for_p = false;
-      }
-      if (in.waiting_for_m) {
-        if (letter != 'm') return;
-        in.waiting_for_m = false;
-      }
+      if (statement_skipped(in, letter)) return;
       begin_statement_line(in);
       if (!decode_modifiers(in)) return;
     }
@@ -180,13 +198,11 @@ void run_line(Interpreter& in) {
       report_error(in, Error::OpCode);
       return;
     }
-    if (letter != 'x') {
-      handler(in);
-      return;
-    }
     // X: puts the text it builds into the LineBuffer; that text runs as this line.
-    in.no_patch = true;
+    if (letter == 'x') in.no_patch = true;
     handler(in);
+    if (in.request.kind != HandlerRequest::None) carry_out_request(in);
+    if (letter != 'x') return;
   }
 }
 
@@ -202,10 +218,8 @@ void dispatch_loop(Interpreter& in) {
       end_of_program(in);
       continue;
     }
-    // A line of the commonest shapes runs from its decoded form, unless a search or a wait
-    // for P: or M: is under way.
-    if (in.decoded_lines && in.search == SearchKind::None && !in.waiting_for_p &&
-        !in.waiting_for_m && in.fetched_line &&
+    // A line of the commonest shapes runs from its decoded form.
+    if (in.decoded_lines && in.fetched_line &&
         run_decoded_line(in, in.lines.decoded(*in.fetched_line), in.fetched_line->end)) {
       continue;
     }

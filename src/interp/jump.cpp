@@ -1,10 +1,10 @@
 // J: jumps to a label, to the remembered A: or P: line, to the anonymous label line, or to
 // a byte offset; a label not passed yet becomes a forward search by the dispatcher.
 #include "expr/evaluator.h"
+#include "interp/handlers.h"
 #include "interp/labels.h"
 #include "interp/line_steps.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
 #include "runtime/line_cursor.h"

@@ -6,7 +6,6 @@
 
 #include "interp/line_steps.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 
@@ -87,7 +86,8 @@ int32_t find_label(Interpreter& in) {
   std::memcpy(&key, f.name.data(), sizeof key);
   FlowState::LastLookup& last = f.last_lookup;
   int32_t found = -1;
-  if (last.valid && last.name == key && last.epoch == f.epoch && last.base == f.label_base &&
+  const uint64_t epoch = label_epoch(in);
+  if (last.valid && last.name == key && last.epoch == epoch && last.base == f.label_base &&
       last.end == f.table_end) {
     found = last.index;
   } else {
@@ -97,7 +97,7 @@ int32_t find_label(Interpreter& in) {
         break;
       }
     }
-    last = {key, f.epoch, f.label_base, f.table_end, found, true};
+    last = {key, epoch, f.label_base, f.table_end, found, true};
   }
   if (found >= 0) {
     const uint16_t i = uint16_t(found);

@@ -32,7 +32,17 @@ bool scan_label_name(Interpreter& in);
 int32_t find_label(Interpreter& in);
 // Empties the whole LabelTable (L:).
 void clear_labels(Interpreter& in);
+// Empties the current file's section of the LabelTable (P: option w). LabelTokens already
+// written keep reaching their labels.
+void forget_labels(Interpreter& in);
+// Label lines: registers the label of the line at the cursor (on the "*").
+void define_label(Interpreter& in);
 
+// The rest of J: once the label's name is in in.flow.name and the cursor stands after it:
+// the jump, or the forward search for a label not passed yet.
+void jump_to_scanned_label(Interpreter& in);
+// The end of the program text was reached.
+void end_of_program(Interpreter& in);
 // The label search of a U: reached the end of the text: run the program file of that name.
 void load_module(Interpreter& in);
 // An E: label not found in a caller: look again in the caller now current.

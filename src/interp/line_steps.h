@@ -2,6 +2,7 @@
 // or from its decoded form. Both call these, so the two cannot drift apart.
 #pragma once
 
+#include "interp/labels.h"
 #include "runtime/interpreter.h"
 
 namespace qz {
@@ -16,6 +17,40 @@ inline void note_line_passed(Interpreter& in) {
 inline void mark_anonymous_label(Interpreter& in) {
   in.anonymous_label_line = in.current_offset;
   in.label_name[0] = 0;
+}
+
+// Whether a search under way passes over the line, asked on every line once its label is
+// registered: an offset search passes over the lines before its offset, a label search the
+// lines of other labels. The search ends at the line it looks for.
+inline bool line_skipped(Interpreter& in) {
+  switch (in.search) {
+    case SearchKind::None:
+      return false;
+    case SearchKind::Offset:
+      if (in.current_offset < in.search_offset) return true;
+      break;
+    case SearchKind::Label:
+      if (!label_matches(in.label_name.data(), in.search_target.data())) return true;
+      break;
+  }
+  in.search = SearchKind::None;
+  in.outward_search = in.use_in_progress = false;
+  return false;
+}
+
+// Whether a wait for P: or M: passes over a statement line (not a continuation) of the
+// instruction `letter`; the continuation ends either way. The wait ends at its own letter.
+inline bool statement_skipped(Interpreter& in, uint8_t letter) {
+  in.continuation = false;
+  if (in.waiting_for_p) {
+    if (letter != 'p') return true;
+    in.waiting_for_p = false;
+  }
+  if (in.waiting_for_m) {
+    if (letter != 'm') return true;
+    in.waiting_for_m = false;
+  }
+  return false;
 }
 
 // A statement line (not a continuation) begins: the continuation ends and the modifier

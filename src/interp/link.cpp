@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "expr/variable_store.h"
+#include "interp/handlers.h"
 #include "interp/labels.h"
+#include "machine/dos_memory.h"
 #include "program/program_file.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 
@@ -54,7 +55,7 @@ void link_statement(Interpreter& in) {
     bool seen = false;
     for (uint16_t s : freed) seen = seen || s == segment;
     if (seen) continue;
-    in.m.dos_free_block(segment);
+    in.m.dos_memory().free_block(segment);
     in.lines.forget_text(segment);
     freed.push_back(segment);
   }

@@ -1,5 +1,5 @@
 // R: a remark; nothing is done.
-#include "runtime/handlers.h"
+#include "interp/handlers.h"
 
 namespace qz {
 

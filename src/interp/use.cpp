@@ -5,10 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "interp/handlers.h"
 #include "interp/labels.h"
+#include "machine/dos_memory.h"
 #include "program/program_file.h"
 #include "runtime/errors.h"
-#include "runtime/handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/line_cursor.h"
 #include "runtime/screen.h"
@@ -80,7 +81,7 @@ void return_from_use(Interpreter& in, bool with_label) {
     }
 
     // Leaving a module: its block and its labels go.
-    in.m.dos_free_block(in.text_segment);
+    in.m.dos_memory().free_block(in.text_segment);
     in.lines.forget_text(in.text_segment);
     in.text_segment = frame.segment;
     in.high_water = frame.high_water;
@@ -186,7 +187,7 @@ void load_module(Interpreter& in) {
     report_error(in, Error::File);
     exit_program(in);
   }
-  const uint16_t block = in.m.dos_alloc_block(uint32_t(size) / 16 + 1);
+  const uint16_t block = in.m.dos_memory().alloc_block(uint32_t(size) / 16 + 1);
   if (block == 0) {
     report_error(in, Error::MSpace);
     exit_program(in);
@@ -194,7 +195,7 @@ void load_module(Interpreter& in) {
   const LoadMode mode = plain ? LoadMode::Plain : LoadMode::Unscramble;
   const uint32_t length = load_program(in.m, block, name, mode, uint32_t(size));
   if (length == 0) {
-    in.m.dos_free_block(block);
+    in.m.dos_memory().free_block(block);
     report_error(in, Error::File);
     exit_program(in);
   }

@@ -1,10 +1,13 @@
 #include "machine/beneath.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#define QZ_HAVE_OPENAT2 1
+#endif
 
 #include <array>
 #include <cerrno>
@@ -17,8 +20,10 @@ namespace {
 
 // As many links as the kernel follows in one path.
 constexpr int MAX_LINKS = 40;
+#ifdef QZ_HAVE_OPENAT2
 // A walk the kernel gives up on because the tree moved while it walked is tried again.
 constexpr int KERNEL_TRIES = 8;
+#endif
 
 // The components of a path, last first (so that the next one is taken from the back).
 void push_components(std::vector<std::string>& pending, std::string_view path) {
@@ -114,6 +119,10 @@ int open_by_hand(int root, std::string_view relative, int flags, mode_t mode) {
 }
 
 int open_by_kernel(int root, std::string_view relative, int flags, mode_t mode) {
+#ifndef QZ_HAVE_OPENAT2
+  // A system without openat2 (the browser build's) has only the hand walk.
+  return open_by_hand(root, relative, flags, mode);
+#else
   const std::string path(relative);
   open_how how{};
   how.flags = uint64_t(unsigned(flags | O_CLOEXEC));
@@ -129,6 +138,7 @@ int open_by_kernel(int root, std::string_view relative, int flags, mode_t mode) 
     return open_by_hand(root, relative, flags, mode);
   }
   return -1;
+#endif
 }
 
 }  // namespace

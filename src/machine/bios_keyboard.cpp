@@ -1,5 +1,8 @@
 // The BIOS keyboard buffer in the BIOS data area: a ring of (scan code, character) words
 // between the start and end offsets, read at the head and written at the tail.
+#include "machine/bios_keyboard.h"
+
+#include "machine/clock.h"
 #include "machine/front_end.h"
 #include "machine/machine.h"
 
@@ -30,7 +33,7 @@ uint16_t next_slot(const Ring& r, uint16_t offset) {
 
 }  // namespace
 
-bool Machine::keyboard_push(uint16_t word) {
+bool BiosKeyboard::push(uint16_t word) {
   Ring r = read_ring(memory_);
   if (!r.valid) {
     // Keys must still reach the program: the ring starts afresh, where it describes itself
@@ -52,57 +55,60 @@ bool Machine::keyboard_push(uint16_t word) {
   return true;
 }
 
-std::optional<uint16_t> Machine::keyboard_peek() const {
+std::optional<uint16_t> BiosKeyboard::peek() const {
   const Ring r = read_ring(memory_);
   if (!r.valid || r.head == r.tail) return std::nullopt;
   return memory_.read16(BIOS_DATA_SEG, r.head);
 }
 
-void Machine::keyboard_clear() {
+void BiosKeyboard::clear() {
   memory_.write16(BIOS_DATA_SEG, bda::KBD_HEAD, memory_.read16(BIOS_DATA_SEG, bda::KBD_TAIL));
 }
 
-uint16_t Machine::keyboard_read() {
+uint16_t BiosKeyboard::read() {
+  FrontEnd* const fe = m_.front_end();
   for (;;) {
-    check_stop();
-    if (front_end_) front_end_->poll(*this);
-    if (auto key = keyboard_peek()) {
+    m_.check_stop();
+    if (fe) fe->poll(m_);
+    if (auto key = peek()) {
       const Ring r = read_ring(memory_);
       memory_.write16(BIOS_DATA_SEG, bda::KBD_HEAD, next_slot(r, r.head));
       return *key;
     }
-    if (!front_end_) dos_exit();
-    front_end_->present(*this);
-    const WaitResult r = front_end_->wait(*this, std::nullopt, true);
-    if (r == WaitResult::NoMoreKeys || r == WaitResult::Stop) dos_exit();
+    if (!fe) m_.dos_exit();
+    fe->present(m_);
+    const WaitResult r = fe->wait(m_, std::nullopt, true);
+    if (r == WaitResult::NoMoreKeys || r == WaitResult::Stop) m_.dos_exit();
   }
 }
 
-void Machine::keyboard_poll_for_key() {
-  if (!front_end_ || keyboard_peek()) return;
+void BiosKeyboard::poll_for_key() {
+  FrontEnd* const fe = m_.front_end();
+  if (!fe || peek()) return;
   // A wait that ends now, for a key.
-  if (front_end_->wait(*this, clock_.now_micros(), true) == WaitResult::Stop) dos_exit();
+  if (fe->wait(m_, clock_.now_micros(), true) == WaitResult::Stop) m_.dos_exit();
 }
 
-bool Machine::keyboard_wait(uint64_t deadline_us, bool want_key) {
+bool BiosKeyboard::wait(uint64_t deadline_us, bool want_key) {
+  FrontEnd* const fe = m_.front_end();
   for (;;) {
-    check_stop();
-    if (front_end_) front_end_->poll(*this);
-    if (keyboard_peek()) return true;
+    m_.check_stop();
+    if (fe) fe->poll(m_);
+    if (peek()) return true;
     if (clock_.now_micros() >= deadline_us) return false;
-    if (!front_end_) {
+    if (!fe) {
       clock_.advance_to(deadline_us);
       return false;
     }
-    front_end_->present(*this);
-    switch (front_end_->wait(*this, deadline_us, want_key)) {
+    fe->present(m_);
+    switch (fe->wait(m_, deadline_us, want_key)) {
       case WaitResult::Key:
         break;
       case WaitResult::Deadline:
-        return keyboard_peek().has_value();
+        return peek().has_value();
       case WaitResult::NoMoreKeys:
       case WaitResult::Stop:
-        dos_exit();
+        m_.dos_exit();
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "machine/bios_data.h"
 #include "machine/memory.h"
 #include "machine/vga.h"
 #include "machine/video_layout.h"
@@ -19,21 +20,6 @@
 #include "machine/video_surface.h"
 
 namespace qz {
-
-// Offsets of the BIOS data area (segment 0040h) that the video services keep.
-namespace bda {
-inline constexpr uint16_t VIDEO_MODE = 0x49;
-inline constexpr uint16_t COLUMNS = 0x4A;
-inline constexpr uint16_t PAGE_SIZE = 0x4C;
-inline constexpr uint16_t PAGE_START = 0x4E;
-inline constexpr uint16_t CURSOR_POS = 0x50;  // 8 words: column low, row high
-inline constexpr uint16_t CURSOR_SHAPE = 0x60;
-inline constexpr uint16_t ACTIVE_PAGE = 0x62;
-inline constexpr uint16_t CGA_MODE = 0x65;     // the colour adapter's mode register
-inline constexpr uint16_t CGA_PALETTE = 0x66;  // its colour-select register
-inline constexpr uint16_t ROWS = 0x84;         // rows - 1
-inline constexpr uint16_t CHAR_HEIGHT = 0x85;
-}  // namespace bda
 
 struct CursorInfo {
   uint8_t row = 0, col = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "machine/dos_commands.h"
+#include "machine/dos_environment.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -50,9 +51,9 @@ void volume_command(Machine& m, const DosCommand& c, CommandOutput& out) {
   out.line(text);
 }
 
-void date_command(Machine& m, const DosCommand&, CommandOutput& out) {
+void date_command(Machine&, const DosCommand&, CommandOutput& out) {
   static constexpr const char* DAYS[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  const DosDate d = m.dos_date();
+  const DosDate d = dos_date();
   char text[48];
   std::snprintf(text, sizeof text, "Current date is %s %02u-%02u-%04u", DAYS[d.weekday % 7],
                 unsigned(d.month), unsigned(d.day), unsigned(d.year));

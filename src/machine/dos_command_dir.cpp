@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "machine/dos_commands.h"
+#include "machine/dos_directories.h"
 #include "machine/dos_wildcards.h"
 #include "machine/machine.h"
 
@@ -95,7 +96,7 @@ void dir_command(Machine& m, const DosCommand& c, CommandOutput& out) {
   std::vector<DosDirEntry> entries;
   if (!where.components.empty() && dos_wildcard_match(pattern, ".")) {
     // A subdirectory shows itself and its parent first, as on a DOS disk.
-    if (auto self = m.dos_file_info(DosNames::dos_form(where))) {
+    if (auto self = m.dos_directories().file_info(DosNames::dos_form(where))) {
       DosDirEntry dot = *self, dotdot = *self;
       dot.name = ".";
       dotdot.name = "..";
@@ -103,7 +104,7 @@ void dir_command(Machine& m, const DosCommand& c, CommandOutput& out) {
       entries.push_back(dotdot);
     }
   }
-  if (auto found = m.dos_find(inside(directory, pattern))) {
+  if (auto found = m.dos_directories().find(inside(directory, pattern))) {
     entries.insert(entries.end(), found->begin(), found->end());
   }
   if (entries.empty()) {
@@ -130,7 +131,7 @@ void dir_command(Machine& m, const DosCommand& c, CommandOutput& out) {
   }
   if (!row.empty()) out.line(row.substr(0, row.find_last_not_of(' ') + 1));
   out.line(right_aligned(entries.size(), 9) + " file(s) " + right_aligned(total, 10) + " bytes");
-  out.line(right_aligned(m.dos_free_space(where.drive), 28) + " bytes free");
+  out.line(right_aligned(m.dos_directories().free_space(where.drive), 28) + " bytes free");
 }
 
 }  // namespace qz

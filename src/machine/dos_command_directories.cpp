@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "machine/dos_commands.h"
+#include "machine/dos_directories.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -31,13 +32,14 @@ bool one_parameter(const DosCommand& c, CommandOutput& out, std::string& name, b
 void make_directory_command(Machine& m, const DosCommand& c, CommandOutput& out) {
   std::string name;
   if (!one_parameter(c, out, name, true)) return;
-  if (m.dos_make_directory(name) != DosError::None) out.line("Unable to create directory");
+  if (m.dos_directories().make_directory(name) != DosError::None)
+    out.line("Unable to create directory");
 }
 
 void remove_directory_command(Machine& m, const DosCommand& c, CommandOutput& out) {
   std::string name;
   if (!one_parameter(c, out, name, true)) return;
-  switch (m.dos_remove_directory(name)) {
+  switch (m.dos_directories().remove_directory(name)) {
     case DosError::None:
       return;
     case DosError::CurrentDirectory:
@@ -58,7 +60,7 @@ void change_directory_command(Machine& m, const DosCommand& c, CommandOutput& ou
     out.line(DosNames::dos_form(m.names().current_directory(drive)));
     return;
   }
-  if (m.dos_change_directory(name) != DosError::None) out.line(INVALID_DIRECTORY);
+  if (m.dos_directories().change_directory(name) != DosError::None) out.line(INVALID_DIRECTORY);
 }
 
 void change_drive_command(Machine& m, const DosCommand& c, CommandOutput& out) {

@@ -3,7 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/bios_keyboard.h"
 #include "machine/dos_commands.h"
+#include "machine/dos_directories.h"
+#include "machine/dos_files.h"
 #include "machine/dos_wildcards.h"
 #include "machine/machine.h"
 
@@ -18,7 +21,7 @@ constexpr uint8_t END_OF_TEXT = 0x1A;  // Ctrl-Z ends a text file for TYPE
 std::vector<std::string> matching_files(Machine& m, std::string_view pattern) {
   std::vector<std::string> names;
   const std::string directory = dos_directory_part(pattern);
-  if (auto found = m.dos_find(pattern)) {
+  if (auto found = m.dos_directories().find(pattern)) {
     for (const DosDirEntry& e : *found) {
       if (!e.directory) names.push_back(directory + e.name);
     }
@@ -30,35 +33,36 @@ std::vector<std::string> matching_files(Machine& m, std::string_view pattern) {
 // opened, so that a file that grows while it is read (TYPE K.REC >> K.REC) still comes to an
 // end; a device until it ends by itself.
 uint64_t bytes_to_read(Machine& m, int handle) {
-  if (m.dos_device(handle) != DosDevice::None) return UINT64_MAX;
-  const long size = m.dos_seek(handle, 0, 2);
-  if (size < 0 || m.dos_seek(handle, 0, 0) != 0) return UINT64_MAX;
+  if (m.dos_files().device(handle) != DosDevice::None) return UINT64_MAX;
+  const long size = m.dos_files().seek(handle, 0, 2);
+  if (size < 0 || m.dos_files().seek(handle, 0, 0) != 0) return UINT64_MAX;
   return uint64_t(size);
 }
 
 enum class CopyResult { Done, NoSource, NoTarget, DiskFull };
 
 CopyResult copy_file(Machine& m, const std::string& from, const std::string& to, bool append) {
-  const int in = m.dos_open(from, 0);
+  const int in = m.dos_files().open(from, 0);
   if (in < 0) return CopyResult::NoSource;
   int out = -1;
   if (append) {
-    out = m.dos_open(to, 1);
-    if (out >= 0) m.dos_seek(out, 0, 2);
+    out = m.dos_files().open(to, 1);
+    if (out >= 0) m.dos_files().seek(out, 0, 2);
   } else {
-    out = m.dos_create(to);
+    out = m.dos_files().create(to);
   }
   if (out < 0) {
-    m.dos_close(in);
+    m.dos_files().close(in);
     return CopyResult::NoTarget;
   }
   CopyResult result = CopyResult::Done;
   // From a device the copy ends at Ctrl-Z (COPY CON typed lines until it).
-  const bool device = m.dos_device(in) != DosDevice::None;
+  const bool device = m.dos_files().device(in) != DosDevice::None;
   std::array<uint8_t, 8192> buffer;
   for (uint64_t left = bytes_to_read(m, in); left > 0;) {
     m.stop_point();
-    long n = m.dos_read(in, buffer.data(), std::size_t(std::min<uint64_t>(buffer.size(), left)));
+    long n =
+        m.dos_files().read(in, buffer.data(), std::size_t(std::min<uint64_t>(buffer.size(), left)));
     if (n <= 0) break;
     left -= uint64_t(n);
     for (long i = 0; device && i < n; ++i) {
@@ -67,13 +71,13 @@ CopyResult copy_file(Machine& m, const std::string& from, const std::string& to,
         left = 0;
       }
     }
-    if (m.dos_write(out, buffer.data(), std::size_t(n)) != n) {
+    if (m.dos_files().write(out, buffer.data(), std::size_t(n)) != n) {
       result = CopyResult::DiskFull;
       break;
     }
   }
-  m.dos_close(in);
-  m.dos_close(out);
+  m.dos_files().close(in);
+  m.dos_files().close(out);
   return result;
 }
 
@@ -93,15 +97,15 @@ void type_command(Machine& m, const DosCommand& c, CommandOutput& out) {
     out.line("Invalid filename or file not found");
     return;
   }
-  const int handle = m.dos_open(names[0], 0);
+  const int handle = m.dos_files().open(names[0], 0);
   if (handle < 0) {
     out.line(names_directory(m, names[0]) ? ACCESS_DENIED : FILE_NOT_FOUND);
     return;
   }
   std::array<uint8_t, 4096> buffer;
   for (uint64_t left = bytes_to_read(m, handle); left > 0;) {
-    const long n =
-        m.dos_read(handle, buffer.data(), std::size_t(std::min<uint64_t>(buffer.size(), left)));
+    const long n = m.dos_files().read(handle, buffer.data(),
+                                      std::size_t(std::min<uint64_t>(buffer.size(), left)));
     if (n <= 0) break;
     left -= uint64_t(n);
     std::size_t count = std::size_t(n);
@@ -113,7 +117,7 @@ void type_command(Machine& m, const DosCommand& c, CommandOutput& out) {
     }
     out.bytes({buffer.data(), count});
   }
-  m.dos_close(handle);
+  m.dos_files().close(handle);
 }
 
 void copy_command(Machine& m, const DosCommand& c, CommandOutput& out) {
@@ -151,7 +155,7 @@ void copy_command(Machine& m, const DosCommand& c, CommandOutput& out) {
       to = target;
     }
     if (many) out.line(upper(from));
-    if (m.dos_same_file(from, to)) {
+    if (m.dos_directories().same_file(from, to)) {
       out.line("File cannot be copied onto itself");
       continue;
     }
@@ -183,7 +187,7 @@ void delete_command(Machine& m, const DosCommand& c, CommandOutput& out) {
   if (names_directory(m, pattern)) pattern = inside(pattern, "*.*");
   if (is_all_files(dos_last_component(pattern))) {
     out.text("All files in directory will be deleted!\nAre you sure (Y/N)?");
-    const uint8_t answer = uint8_t(m.keyboard_read());
+    const uint8_t answer = uint8_t(m.keyboard().read());
     if (answer >= 32) out.bytes({&answer, 1});
     out.line();
     if ((answer | 0x20) != 'y') return;
@@ -195,7 +199,7 @@ void delete_command(Machine& m, const DosCommand& c, CommandOutput& out) {
   }
   for (const std::string& name : files) {
     m.stop_point();
-    if (m.dos_delete(name) != DosError::None)
+    if (m.dos_directories().delete_file(name) != DosError::None)
       out.line(std::string(ACCESS_DENIED) + " - " + upper(name));
   }
 }
@@ -218,7 +222,8 @@ void rename_command(Machine& m, const DosCommand& c, CommandOutput& out) {
     m.stop_point();
     const std::string new_name =
         dos_has_wildcards(to) ? dos_wildcard_apply(to, dos_last_component(from)) : to;
-    if (m.dos_rename(from, dos_directory_part(from) + new_name) != DosError::None) failed = true;
+    if (m.dos_directories().rename(from, dos_directory_part(from) + new_name) != DosError::None)
+      failed = true;
   }
   if (failed) out.line(NOT_RENAMED);
 }

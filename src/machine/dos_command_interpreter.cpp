@@ -1,10 +1,14 @@
 // The command interpreter of the emulated DOS: a command line is read, redirected and run
 // by one of the built-in commands; any other command goes to the host's shell when the
 // user allowed that, or is answered as DOS answers a program it cannot find.
+#include "machine/dos_command_interpreter.h"
+
 #include <cctype>
 #include <cstdio>
 
 #include "machine/dos_commands.h"
+#include "machine/dos_directories.h"
+#include "machine/dos_files.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -13,10 +17,10 @@ void CommandOutput::bytes(std::span<const uint8_t> data) {
   // A command's output is as long as its files and listings: a stop ends it here.
   m_.stop_point();
   if (handle_ < 0) {
-    for (uint8_t c : data) m_.dos_display_out(c);
+    for (uint8_t c : data) m_.dos_files().display_out(c);
     return;
   }
-  if (m_.dos_write(handle_, data.data(), data.size()) != long(data.size())) failed_ = true;
+  if (m_.dos_files().write(handle_, data.data(), data.size()) != long(data.size())) failed_ = true;
 }
 
 void CommandOutput::text(std::string_view s) {
@@ -50,7 +54,7 @@ bool names_directory(Machine& m, std::string_view name) {
   const char last = name.back();
   if (last == '\\' || last == '/' || last == ':') return true;
   if (dos_last_component(name) == "." || dos_last_component(name) == "..") return true;
-  auto info = m.dos_file_info(name);
+  auto info = m.dos_directories().file_info(name);
   return info && info->directory;
 }
 
@@ -110,7 +114,7 @@ CommandHandler find_builtin_command(std::string_view name) {
   return nullptr;
 }
 
-void Machine::dos_run_command(std::string_view line) {
+void DosCommandInterpreter::run(std::string_view line) {
   const DosCommand c = parse_dos_command(line);
   const CommandHandler handler = find_builtin_command(c.name);
   if (handler == nullptr || c.piped) {
@@ -118,27 +122,28 @@ void Machine::dos_run_command(std::string_view line) {
     if (host_shell_) {
       run_host_shell(line);
     } else {
-      CommandOutput(*this, -1).line(BAD_COMMAND);
+      CommandOutput(m_, -1).line(BAD_COMMAND);
     }
     return;
   }
+  DosFiles& files = m_.dos_files();
   int handle = -1;
   if (!c.output.empty()) {
-    if (c.append && dos_exists(c.output)) {
-      handle = dos_open(c.output, 1);
-      if (handle >= 0) dos_seek(handle, 0, 2);
+    if (c.append && files.exists(c.output)) {
+      handle = files.open(c.output, 1);
+      if (handle >= 0) files.seek(handle, 0, 2);
     } else {
-      handle = dos_create(c.output);
+      handle = files.create(c.output);
     }
     if (handle < 0) {
-      CommandOutput(*this, -1).line("File creation error");
+      CommandOutput(m_, -1).line("File creation error");
       return;
     }
   }
-  CommandOutput out(*this, handle);
-  handler(*this, c, out);
-  if (handle >= 0) dos_close(handle);
-  if (out.failed()) CommandOutput(*this, -1).line("Insufficient disk space");
+  CommandOutput out(m_, handle);
+  handler(m_, c, out);
+  if (handle >= 0) files.close(handle);
+  if (out.failed()) CommandOutput(m_, -1).line("Insufficient disk space");
 }
 
 }  // namespace qz

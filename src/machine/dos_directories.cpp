@@ -2,6 +2,8 @@
 // delete and rename files, find the entries that match a wildcard, and the free space. All
 // names are the program's and stay inside the drives: each is reached beneath its drive's
 // directory, and the host's *at calls work in the directory so reached.
+#include "machine/dos_directories.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <ctime>
 #include <memory>
 
+#include "machine/dos_names.h"
 #include "machine/dos_wildcards.h"
 #include "machine/host_files.h"
 #include "machine/machine.h"
@@ -52,7 +55,7 @@ bool less_ignoring_case(const DosDirEntry& a, const DosDirEntry& b) {
 
 }  // namespace
 
-DosError Machine::dos_make_directory(std::string_view name) {
+DosError DosDirectories::make_directory(std::string_view name) {
   const DosLocation where = names_.locate(name);
   if (where.components.empty()) return DosError::AccessDenied;  // the drive's root exists
   std::string last;
@@ -61,7 +64,7 @@ DosError Machine::dos_make_directory(std::string_view name) {
                                                                     : DosError::AccessDenied;
 }
 
-DosError Machine::dos_remove_directory(std::string_view name) {
+DosError DosDirectories::remove_directory(std::string_view name) {
   const DosLocation where = names_.locate(name);
   if (where.components.empty()) return DosError::AccessDenied;
   const DosLocation current = names_.current_directory(where.drive);
@@ -79,14 +82,14 @@ DosError Machine::dos_remove_directory(std::string_view name) {
              : DosError::AccessDenied;
 }
 
-DosError Machine::dos_change_directory(std::string_view name) {
+DosError DosDirectories::change_directory(std::string_view name) {
   return names_.change_directory(name) ? DosError::None : DosError::PathNotFound;
 }
 
 // A name is deleted or renamed only when it stands for something the program may see (a link
 // that leads out of the drive is a missing file); the entry itself goes, never a link's
 // target.
-DosError Machine::dos_delete(std::string_view name) {
+DosError DosDirectories::delete_file(std::string_view name) {
   const HostPath file = names_.resolve(name);
   if (file.device != DosDevice::None) return DosError::AccessDenied;
   struct stat st {};
@@ -98,7 +101,7 @@ DosError Machine::dos_delete(std::string_view name) {
                                                                   : DosError::AccessDenied;
 }
 
-DosError Machine::dos_rename(std::string_view from, std::string_view to) {
+DosError DosDirectories::rename(std::string_view from, std::string_view to) {
   const DosLocation a = names_.locate(from), b = names_.locate(to);
   if (a.drive != b.drive) return DosError::NotSameDevice;
   if (names_.device_of(from) != DosDevice::None || names_.device_of(to) != DosDevice::None) {
@@ -122,7 +125,7 @@ DosError Machine::dos_rename(std::string_view from, std::string_view to) {
              : DosError::AccessDenied;
 }
 
-std::optional<std::vector<DosDirEntry>> Machine::dos_find(std::string_view pattern) {
+std::optional<std::vector<DosDirEntry>> DosDirectories::find(std::string_view pattern) {
   const HostPath directory = names_.host_file(names_.locate(dos_directory_part(pattern)));
   const std::string_view wanted = dos_last_component(pattern);
   HostFd dir_fd(host_open_directory(directory));
@@ -132,7 +135,7 @@ std::optional<std::vector<DosDirEntry>> Machine::dos_find(std::string_view patte
   dir_fd.release();
   std::vector<DosDirEntry> found;
   while (dirent* e = ::readdir(d.get())) {
-    stop_point();  // a directory may be as large as its disk allows
+    m_.stop_point();  // a directory may be as large as its disk allows
     const std::string_view name = e->d_name;
     if (name.empty() || name[0] == '.') continue;  // ".", ".." and the host's hidden files
     if (!dos_wildcard_match(wanted, name)) continue;
@@ -148,14 +151,14 @@ std::optional<std::vector<DosDirEntry>> Machine::dos_find(std::string_view patte
   return found;
 }
 
-std::optional<DosDirEntry> Machine::dos_file_info(std::string_view name) {
+std::optional<DosDirEntry> DosDirectories::file_info(std::string_view name) {
   const DosLocation where = names_.locate(name);
   struct stat st {};
   if (!host_stat(names_.host_file(where), st)) return std::nullopt;
   return entry_from(where.components.empty() ? std::string() : where.components.back(), st);
 }
 
-bool Machine::dos_same_file(std::string_view a, std::string_view b) {
+bool DosDirectories::same_file(std::string_view a, std::string_view b) {
   const HostPath x = names_.resolve(a), y = names_.resolve(b);
   if (x.device != DosDevice::None || y.device != DosDevice::None) return false;
   struct stat sa {
@@ -163,7 +166,7 @@ bool Machine::dos_same_file(std::string_view a, std::string_view b) {
   return host_stat(x, sa) && host_stat(y, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-uint64_t Machine::dos_free_space(char drive) {
+uint64_t DosDirectories::free_space(char drive) {
   const std::string root = names_.host_path(DosLocation{drive, {}});
   struct statvfs vfs {};
   if (::statvfs(root.c_str(), &vfs) != 0) return 0;

@@ -1,6 +1,8 @@
 // DOS file services over host files and DOS's character devices. Every name goes through
 // the DOS name rules first; a program's names open only regular files inside the drives
 // (machine/host_files.h).
+#include "machine/dos_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <cerrno>
 
 #include "machine/host_files.h"
-#include "machine/machine.h"
 
 namespace qz {
 namespace {
@@ -25,14 +26,14 @@ constexpr int FIRST_HANDLE = 5;
 
 }  // namespace
 
-int Machine::free_handle_slot() const {
+int DosFiles::free_handle_slot() const {
   for (int h = 0; h < MAX_HANDLES; ++h) {
     if (!files_[h].used()) return h;
   }
   return -1;
 }
 
-int Machine::open_handle(const HostPath& file, int flags) {
+int DosFiles::open_handle(const HostPath& file, int flags) {
   if (file.path.empty()) return -1;
   const int slot = free_handle_slot();
   if (slot < 0) return -1;
@@ -45,37 +46,37 @@ int Machine::open_handle(const HostPath& file, int flags) {
   return slot + FIRST_HANDLE;
 }
 
-int Machine::dos_open(const HostPath& file, int access) {
+int DosFiles::open(const HostPath& file, int access) {
   // Only a file that exists (never a folder): the host refuses to create one here.
   return open_handle(file, access == 1 ? O_WRONLY : access == 2 ? O_RDWR : O_RDONLY);
 }
 
-int Machine::dos_create(const HostPath& file) {
+int DosFiles::create(const HostPath& file) {
   return open_handle(file, O_RDWR | O_CREAT | O_TRUNC);
 }
 
-int Machine::dos_open_append(const HostPath& file) {
+int DosFiles::open_append(const HostPath& file) {
   return open_handle(file, O_WRONLY | O_APPEND | O_CREAT);
 }
 
-DosDevice Machine::dos_device(int handle) const {
+DosDevice DosFiles::device(int handle) const {
   const int h = handle - FIRST_HANDLE;
   if (h < 0 || h >= MAX_HANDLES) return DosDevice::None;
   return files_[h].device;
 }
 
-Machine::OpenFile* Machine::open_file(int handle) {
+DosFiles::OpenFile* DosFiles::open_file(int handle) {
   const int h = handle - FIRST_HANDLE;
   if (h < 0 || h >= MAX_HANDLES || !files_[h].used()) return nullptr;
   return &files_[h];
 }
 
-long Machine::dos_read(int handle, uint8_t* buffer, std::size_t count) {
+long DosFiles::read(int handle, uint8_t* buffer, std::size_t count) {
   auto* f = open_file(handle);
   if (!f) return -1;
   switch (f->device) {
     case DosDevice::Console:
-      return dos_console_read(buffer, count);
+      return console_read(buffer, count);
     case DosDevice::None:
       break;
     default:
@@ -91,15 +92,15 @@ long Machine::dos_read(int handle, uint8_t* buffer, std::size_t count) {
   return long(done);
 }
 
-long Machine::dos_write(int handle, const uint8_t* buffer, std::size_t count) {
+long DosFiles::write(int handle, const uint8_t* buffer, std::size_t count) {
   auto* f = open_file(handle);
   if (!f) return -1;
   switch (f->device) {
     case DosDevice::Console:
-      for (std::size_t i = 0; i < count; ++i) dos_display_out(buffer[i]);
+      for (std::size_t i = 0; i < count; ++i) display_out(buffer[i]);
       return long(count);
     case DosDevice::Printer:
-      for (std::size_t i = 0; i < count; ++i) dos_printer_out(buffer[i]);
+      for (std::size_t i = 0; i < count; ++i) printer_out(buffer[i]);
       return long(count);
     case DosDevice::Null:
     case DosDevice::Serial:  // nothing is attached to the port: the bytes are gone
@@ -116,7 +117,7 @@ long Machine::dos_write(int handle, const uint8_t* buffer, std::size_t count) {
   return long(done);
 }
 
-long Machine::dos_seek(int handle, long offset, int whence) {
+long DosFiles::seek(int handle, long offset, int whence) {
   auto* f = open_file(handle);
   if (!f) return -1;
   if (f->device != DosDevice::None) return 0;  // a device has no position
@@ -125,15 +126,7 @@ long Machine::dos_seek(int handle, long offset, int whence) {
   return pos < 0 ? -1 : long(pos);
 }
 
-bool Machine::dos_truncate(int handle) {
-  auto* f = open_file(handle);
-  if (!f) return false;
-  if (f->device != DosDevice::None) return true;
-  off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
-  return pos >= 0 && ::ftruncate(f->fd, pos) == 0;
-}
-
-void Machine::dos_take_back(int handle, std::size_t count) {
+void DosFiles::take_back(int handle, std::size_t count) {
   const OpenFile* f = open_file(handle);
   if (!f || f->fd < 0) return;  // what a device took cannot be taken back
   const int fd = f->fd;
@@ -143,7 +136,7 @@ void Machine::dos_take_back(int handle, std::size_t count) {
   if (::ftruncate(fd, end - off_t(count)) != 0) return;
 }
 
-bool Machine::dos_close(int handle) {
+bool DosFiles::close(int handle) {
   auto* f = open_file(handle);
   if (!f) return false;
   const int fd = f->fd;
@@ -151,10 +144,17 @@ bool Machine::dos_close(int handle) {
   return fd < 0 || ::close(fd) == 0;
 }
 
-bool Machine::dos_exists(const HostPath& file) {
+bool DosFiles::exists(const HostPath& file) {
   if (file.device != DosDevice::None) return true;  // devices are in every directory
   struct stat st {};
   return host_stat(file, st) && !S_ISDIR(st.st_mode);
+}
+
+DosFiles::~DosFiles() {
+  for (const OpenFile& f : files_) {
+    if (f.fd >= 0) ::close(f.fd);
+  }
+  if (printer_fd_ >= 0) ::close(printer_fd_);
 }
 
 }  // namespace qz

@@ -16,6 +16,8 @@
 // (PR_SET_PDEATHSIG). Only what leaves both the group and the keeper's line of descent
 // escapes, which a command can do only on purpose (a new session whose parent outlives
 // everything else of the command).
+#ifndef __EMSCRIPTEN__  // the browser has no processes: dos_host_shell_absent.cpp
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -30,8 +32,12 @@
 #include <ctime>
 #include <string>
 
+#include "machine/bios_keyboard.h"
 #include "machine/cp437.h"
+#include "machine/dos_command_interpreter.h"
 #include "machine/dos_commands.h"
+#include "machine/dos_files.h"
+#include "machine/dos_names.h"
 #include "machine/front_end.h"
 #include "machine/machine.h"
 
@@ -94,8 +100,8 @@ class ScreenDecoder {
     return true;
   }
   void show(uint8_t c) {
-    if (c == '\n') m_.dos_display_out(13);
-    m_.dos_display_out(c);
+    if (c == '\n') m_.dos_files().display_out(13);
+    m_.dos_files().display_out(c);
   }
 
   Machine& m_;
@@ -390,38 +396,42 @@ class HostCommand {
 
 }  // namespace
 
-void Machine::run_host_shell(std::string_view command) {
+void DosCommandInterpreter::run_host_shell(std::string_view command) {
+  DosNames& names = m_.names();
+  Clock& clock = m_.clock();
+  BiosKeyboard& keyboard = m_.keyboard();
+  FrontEnd* const fe = m_.front_end();
   HostCommand host;
   if (!host.start(std::string(command),
-                  names_.host_path(names_.current_directory(names_.current_drive())))) {
-    CommandOutput(*this, -1).line(BAD_COMMAND);
+                  names.host_path(names.current_directory(names.current_drive())))) {
+    CommandOutput(m_, -1).line(BAD_COMMAND);
     return;
   }
 
-  ScreenDecoder screen(*this);
+  ScreenDecoder screen(m_);
   bool open = true;
   uint8_t buffer[4096];
-  const uint64_t clock_from = clock_.now_micros();
+  const uint64_t clock_from = clock.now_micros();
   const uint64_t real_from = monotonic_micros();
   for (;;) {
     // A virtual clock follows real time while the command runs, so that timed keys fall
     // due (the real clock moves by itself).
-    clock_.advance_to(clock_from + (monotonic_micros() - real_from));
-    if (front_end_) {
-      if (front_end_->stop_requested()) {
+    clock.advance_to(clock_from + (monotonic_micros() - real_from));
+    if (fe) {
+      if (fe->stop_requested()) {
         host.close_output();
         host.end();
-        dos_exit();
+        m_.dos_exit();
       }
-      if (front_end_polls_) front_end_->poll(*this);
+      if (m_.front_end_polls()) fe->poll(m_);
     }
     // Ctrl-C typed meanwhile breaks the command, as DOS breaks a program; the run goes on.
-    if (key_waiting() && (*keyboard_peek() & 0xFF) == 3) {
-      keyboard_read();
+    if (keyboard.key_waiting() && (*keyboard.peek() & 0xFF) == 3) {
+      keyboard.read();
       host.close_output();
       host.end();
       screen.finish();
-      for (uint8_t c : {'^', 'C', '\r', '\n'}) dos_display_out(c);
+      for (uint8_t c : {'^', 'C', '\r', '\n'}) m_.dos_files().display_out(c);
       return;
     }
     if (host.ended()) break;
@@ -433,7 +443,7 @@ void Machine::run_host_shell(std::string_view command) {
     const long n = ::read(host.output(), buffer, sizeof buffer);
     if (n > 0) {
       screen.feed(buffer, std::size_t(n));
-      if (front_end_) front_end_->present(*this);
+      if (fe) fe->present(m_);
     } else if (n == 0 || errno != EINTR) {
       open = false;
     }
@@ -450,7 +460,9 @@ void Machine::run_host_shell(std::string_view command) {
   }
   screen.finish();
   host.end();
-  if (front_end_) front_end_->present(*this);
+  if (fe) fe->present(m_);
 }
 
 }  // namespace qz
+
+#endif  // __EMSCRIPTEN__

@@ -7,17 +7,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/dos_files.h"
 #include "machine/front_end.h"
 #include "machine/machine.h"
 
 namespace qz {
 
-void Machine::dos_printer_out(uint8_t c) {
+void DosFiles::printer_out(uint8_t c) {
   printer_line_.push_back(char(c));
-  if (c == 10 || printer_line_.size() >= 4096) dos_printer_flush();
+  if (c == 10 || printer_line_.size() >= 4096) printer_flush();
 }
 
-void Machine::dos_printer_flush() {
+void DosFiles::printer_flush() {
   if (printer_line_.empty()) return;
   if (printer_fd_ < 0 && !printer_failed_) {
     printer_fd_ = ::open(names_.resolve(printer_path_, NameOwner::User).path.c_str(),
@@ -38,8 +39,8 @@ void Machine::dos_printer_flush() {
     printer_failed_ = true;
     const std::string text =
         "qz: cannot write the printer file '" + printer_path_ + "': " + std::strerror(error);
-    if (front_end_) {
-      front_end_->notice(text);
+    if (FrontEnd* fe = m_.front_end()) {
+      fe->notice(text);
     } else {
       std::fprintf(stderr, "%s\n", text.c_str());
     }

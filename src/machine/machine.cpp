@@ -1,20 +1,30 @@
 #include "machine/machine.h"
 
-#include <unistd.h>
+#include <cstdio>
 
-#include <algorithm>
-#include <cstdlib>
-#include <ctime>
-
+#include "machine/bios_clock.h"
+#include "machine/bios_keyboard.h"
+#include "machine/dos_command_interpreter.h"
+#include "machine/dos_directories.h"
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
+#include "machine/dos_names.h"
 #include "machine/fonts.h"
 #include "machine/front_end.h"
+#include "machine/ports.h"
 
 namespace qz {
 
 Machine::Machine(ClockMode clock_mode)
     : clock_(clock_mode),
-      heap_(ds::HEAP_START, ds::HEAP_END, 2),
-      blocks_(ARENA_START, ARENA_END, 1) {
+      dos_memory_(std::make_unique<DosMemory>(memory_)),
+      keyboard_(std::make_unique<BiosKeyboard>(*this, memory_, clock_)),
+      bios_clock_(std::make_unique<BiosClock>(*this, memory_, clock_)),
+      names_(std::make_unique<DosNames>()),
+      dos_files_(std::make_unique<DosFiles>(*this, *names_)),
+      dos_directories_(std::make_unique<DosDirectories>(*this, *names_)),
+      command_interpreter_(std::make_unique<DosCommandInterpreter>(*this)),
+      ports_(std::make_unique<Ports>(*this, clock_)) {
   // The ROM: the 8x8 glyphs of codes 0-127 and the machine-model byte.
   for (int code = 0; code < 128; ++code) {
     memory_.load_rom(uint16_t(ROM_GLYPH_OFFSET + code * 8), fonts::GLYPHS_8[code]);
@@ -25,11 +35,7 @@ Machine::Machine(ClockMode clock_mode)
 }
 
 Machine::~Machine() {
-  for (const OpenFile& f : files_) {
-    if (f.fd >= 0) ::close(f.fd);
-  }
-  dos_printer_flush();
-  if (printer_fd_ >= 0) ::close(printer_fd_);
+  dos_files_->printer_flush();
 }
 
 void Machine::init_bios_data() {
@@ -41,54 +47,15 @@ void Machine::init_bios_data() {
   memory_.write16(BIOS_DATA_SEG, bda::KBD_TAIL, bda::KBD_BUFFER);
 }
 
-uint32_t Machine::read_ticks() {
-  uint32_t t = clock_.ticks();
-  memory_.write32(BIOS_DATA_SEG, bda::TICKS, t);
-  return t;
-}
-
-void Machine::delay_until(uint64_t deadline_us) {
-  for (;;) {
-    check_stop();
-    if (front_end_) front_end_->poll(*this);
-    uint64_t now = clock_.now_micros();
-    if (now >= deadline_us) return;
-    if (!front_end_) {
-      clock_.advance_to(deadline_us);
-      return;
-    }
-    front_end_->present(*this);
-    if (!keyboard_peek()) {
-      // Ends at the deadline or when a key arrives; with a deadline the front end never
-      // gives up for want of keys.
-      if (front_end_->wait(*this, deadline_us, false) == WaitResult::Stop) dos_exit();
-      continue;
-    }
-    // A key already waits, so the front end's wait would return at once: the virtual
-    // clock jumps to the deadline, the real one is slept through in short steps.
-    if (clock_.is_virtual()) {
-      clock_.advance_to(deadline_us);
-      continue;
-    }
-    uint64_t step = std::min<uint64_t>(deadline_us - now, 10'000);
-    timespec ts{0, long(step * 1000)};
-    nanosleep(&ts, nullptr);
-  }
-}
-
 void Machine::port_out(uint16_t port, uint8_t value) {
-  ports_[port & 0x3FF] = value;
-  if (video_.port_out(port, value)) return;
-  if (speaker_.write(port & 0x3FF, value)) {
-    speaker_.log(clock_.now_micros());
-    if (front_end_) front_end_->speaker(*this, speaker_.frequency());
-  }
+  video_.port_out(port, value);
+  ports_->out(port, value);
 }
 
 uint8_t Machine::port_in(uint16_t port) const {
   uint8_t value;
   if (video_.port_in(port, value)) return value;
-  return ports_[port & 0x3FF];
+  return ports_->in(port);
 }
 
 void Machine::poll_front_end() {
@@ -103,31 +70,22 @@ void Machine::stop_point() {
   if (!front_end_) return;
   if (front_end_polls_) front_end_->poll(*this);
   check_stop();
-  if (key_waiting()) dos_break_check();
+  if (keyboard_->key_waiting()) dos_break_check();
 }
 
 bool Machine::dos_break_check() {
-  if ((*keyboard_peek() & 0xFF) == 3) {
+  if ((*keyboard_->peek() & 0xFF) == 3) {
     // DOS acts on a pending Ctrl-C: it shows ^C and ends the program.
-    keyboard_clear();
+    keyboard_->clear();
     dos_console_out("^C\n");
     dos_exit();
   }
   return true;
 }
 
-DosDate Machine::dos_date() const {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {uint16_t(local.tm_year + 1900), uint8_t(local.tm_mon + 1), uint8_t(local.tm_mday),
-          uint8_t(local.tm_wday)};
-}
-
-std::optional<std::string> Machine::dos_getenv(std::string_view name) const {
-  const char* v = std::getenv(std::string(name).c_str());
-  if (!v) return std::nullopt;
-  return std::string(v);
+bool Machine::dos_input_status() {
+  if (front_end_ && front_end_polls_) poll_front_end();
+  return keyboard_->key_waiting() && dos_break_check();
 }
 
 void Machine::dos_console_out(std::string_view text) {
@@ -140,7 +98,7 @@ void Machine::dos_console_out(std::string_view text) {
 }
 
 void Machine::dos_exit() {
-  dos_printer_flush();
+  dos_files_->printer_flush();
   throw RunEnded{};
 }
 

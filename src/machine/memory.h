@@ -1,11 +1,13 @@
 // The emulated PC's 1 MiB real-mode address space and where things live in it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace qz {
 
@@ -62,6 +64,8 @@ class Memory {
     const uint32_t a = linear_address(seg, off);
     if (a < VIDEO_START) [[likely]] {
       bytes_.get()[a] = v;
+      if (watched_pages_[a / WATCH_PAGE] != 0) [[unlikely]]
+        note_written(a, 1);
     } else {
       write_high(a, v);
     }
@@ -77,9 +81,11 @@ class Memory {
 
   // Direct access to a linear range that does not cross the end of the address space: the
   // bytes themselves, past the display adapter and unseen by video_writes (for program text,
-  // the data segment and the BIOS's own work).
+  // the data segment and the BIOS's own work). A writable span counts as written when it is
+  // taken (see watch): its writer finishes before anyone reads the range again.
   std::span<uint8_t> span(uint32_t linear, std::size_t length);
   std::span<const uint8_t> span(uint32_t linear, std::size_t length) const;
+  // The bytes themselves, for reading, and for writers that keep out of watched ranges.
   uint8_t* data() { return bytes_.get(); }
   const uint8_t* data() const { return bytes_.get(); }
 
@@ -100,6 +106,17 @@ class Memory {
   // Counts writes into video memory made through this object, so that displays notice them.
   uint64_t video_writes() const { return video_writes_; }
 
+  // Watched ranges: memory that callers learn from and keep what they learned (the program
+  // texts, the LabelTable). Every write into a watched range through this object (write8 and
+  // the wider writes, copy, a writable span) moves watched_version on, whoever writes: the
+  // program's pokes, its machine code, a file read into memory, the interpreter's tokens, a
+  // load. What was learned holds while the version is the one it was learned at. Ranges are
+  // counted: a range watched twice is watched until it is unwatched twice. Watching a range
+  // moves the version on too (what was learned before of its bytes is not known to hold).
+  void watch(uint32_t linear, uint32_t length);
+  void unwatch(uint32_t linear, uint32_t length);
+  uint64_t watched_version() const { return watched_version_; }
+
  private:
   // Far above the address space: no address falls into a window starting here.
   static constexpr uint32_t WINDOW_OFF = 2 * MEMORY_SIZE;
@@ -110,9 +127,23 @@ class Memory {
     return linear < window_start_ + WINDOW_SIZE && linear + count > window_start_;
   }
 
+  // Writes are checked against the watched ranges only in pages a watched range touches.
+  static constexpr uint32_t WATCH_PAGE = 0x1000;
+  struct WatchedRange {
+    uint32_t start, end;
+  };
+  // The range [linear, linear + length) was written: the version moves on when it meets a
+  // watched range.
+  void note_written(uint32_t linear, std::size_t length);
+  void count_pages(uint32_t start, uint32_t end, int delta);
+
   Vga* window_ = nullptr;
   uint32_t window_start_ = WINDOW_OFF;
   uint64_t video_writes_ = 0;
+  uint64_t watched_version_ = 0;
+  std::vector<WatchedRange> watched_;
+  // How many watched ranges touch each page of the address space.
+  std::array<uint16_t, MEMORY_SIZE / WATCH_PAGE> watched_pages_{};
   struct Free {
     void operator()(uint8_t* p) const { std::free(p); }
   };

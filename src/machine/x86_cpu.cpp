@@ -1,8 +1,12 @@
 #include "machine/x86_cpu.h"
 
+// Built with the emulator library; x86_cpu_absent.cpp stands in for builds without it.
+#ifdef QZ_HAVE_X86EMU
+
 #include <new>
 #include <utility>
 
+#include "machine/bios_clock.h"
 #include "machine/front_end.h"
 #include "machine/machine.h"
 
@@ -218,7 +222,7 @@ void X86Cpu::account_time(uint64_t instructions) {
 }
 
 void X86Cpu::look_outside() {
-  m_.read_ticks();  // the tick count in the BIOS data area follows the clock
+  m_.bios_clock().read_ticks();  // the tick count in the BIOS data area follows the clock
   if (FrontEnd* fe = m_.front_end()) {
     if (fe->stop_requested()) m_.dos_exit();
     fe->present(m_);
@@ -231,7 +235,9 @@ void X86Cpu::wait_for_tick() {
   const uint64_t now = m_.clock().now_micros();
   const uint64_t midnight = now - now % MICROS_PER_DAY;
   const uint64_t tick = micros_to_ticks(now % MICROS_PER_DAY);
-  m_.delay_until(midnight + ticks_to_micros(tick + 1));
+  m_.bios_clock().delay_until(midnight + ticks_to_micros(tick + 1));
 }
 
 }  // namespace qz
+
+#endif  // QZ_HAVE_X86EMU

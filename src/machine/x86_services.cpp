@@ -1,5 +1,9 @@
 #include "machine/x86_services.h"
 
+#include "machine/bios_clock.h"
+#include "machine/bios_keyboard.h"
+#include "machine/dos_environment.h"
+#include "machine/dos_files.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -140,19 +144,19 @@ void video_service(Machine& m, X86Registers& r) {
 // Whether a key waits, after the front end has delivered what is due.
 bool key_waiting(Machine& m) {
   if (m.front_end()) m.poll_front_end();
-  return m.key_waiting();
+  return m.keyboard().key_waiting();
 }
 
 void keyboard_service(Machine& m, X86Registers& r) {
   switch (r.ah()) {
     case 0x00:
     case 0x10:
-      r.ax = m.keyboard_read();
+      r.ax = m.keyboard().read();
       break;
     case 0x01:
     case 0x11: {
       const bool waiting = key_waiting(m);
-      if (waiting) r.ax = *m.keyboard_peek();
+      if (waiting) r.ax = *m.keyboard().peek();
       r.set_flag(X86Registers::ZERO, !waiting);
       break;
     }
@@ -170,7 +174,7 @@ void keyboard_service(Machine& m, X86Registers& r) {
 void clock_service(Machine& m, X86Registers& r) {
   switch (r.ah()) {
     case 0x00: {
-      const uint32_t ticks = m.read_ticks();
+      const uint32_t ticks = m.bios_clock().read_ticks();
       r.cx = uint16_t(ticks >> 16);
       r.dx = uint16_t(ticks);
       r.set_al(0);  // midnight has not passed since the last read
@@ -184,7 +188,7 @@ void clock_service(Machine& m, X86Registers& r) {
       break;
     }
     case 0x04: {
-      const DosDate d = m.dos_date();
+      const DosDate d = dos_date();
       r.cx = uint16_t(bcd(d.year / 100) << 8 | bcd(d.year % 100));
       r.dx = uint16_t(bcd(d.month) << 8 | bcd(d.day));
       r.set_flag(X86Registers::CARRY, false);
@@ -222,7 +226,7 @@ uint8_t dos_read_char(Machine& m, X86ServiceState& state, bool check) {
     state.pending_scan = -1;
     return scan;
   }
-  const uint16_t word = m.keyboard_read();
+  const uint16_t word = m.keyboard().read();
   const uint8_t c = uint8_t(word);
   if (check && c == CTRL_C) {
     m.dos_console_out("^C\n");
@@ -320,7 +324,7 @@ void dos_service(Machine& m, X86Registers& r, X86ServiceState& state) {
       break;
     case 0x05:
       break_check(m);
-      m.dos_printer_out(r.dl());
+      m.dos_files().printer_out(r.dl());
       break;
     case 0x09:
       break_check(m);
@@ -334,7 +338,7 @@ void dos_service(Machine& m, X86Registers& r, X86ServiceState& state) {
       r.set_al(m.dos_input_status() ? 0xFF : 0x00);
       break;
     case 0x0C:
-      m.keyboard_clear();
+      m.keyboard().clear();
       state.pending_scan = -1;
       if (r.al() == 0x01 || r.al() == 0x06 || r.al() == 0x07 || r.al() == 0x08 || r.al() == 0x0A) {
         console_input(m, r, state, r.al());
@@ -345,7 +349,7 @@ void dos_service(Machine& m, X86Registers& r, X86ServiceState& state) {
       mem.write16(0, uint16_t(r.al() * 4 + 2), r.ds);
       break;
     case 0x2A: {
-      const DosDate d = m.dos_date();
+      const DosDate d = dos_date();
       r.cx = d.year;
       r.dx = uint16_t(d.month << 8 | d.day);
       r.set_al(d.weekday);

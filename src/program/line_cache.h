@@ -1,10 +1,16 @@
 // What fetching a line learns once per line of a program text: where the line ends and
-// where the next line starts. Each program text (by the segment of its block) has its
-// own table, indexed by line offset; a table is dropped whenever its text may have
-// changed other than by token bytes (a program file loaded into the block, a block freed,
-// a byte written into the block by the program). Beside each line the cache keeps the
-// caller's decoded form of it (`Decoded`); the decoded form checks the line's text itself
-// each time it is used.
+// where the next line starts, and beside it the caller's decoded form of the line
+// (`Decoded`). Each program text (by the segment of its block) has its own table, indexed by
+// line offset.
+//
+// The cache watches the memory of each text it keeps a table for (Memory::watch), so every
+// write into a text, whoever makes it (the program's pokes, its machine code, a file read
+// into memory, the interpreter's own tokens, a load of a new text into the block), moves the
+// memory's watched version on. A table seen at a new version takes a new stamp; an entry
+// scanned at an older stamp is scanned again when it is next fetched, and its decoded form
+// is then given back empty. So an entry, and the decoded form made from its line, hold while
+// its stamp is the table's: no writer has to tell the cache anything. The check costs one
+// comparison of the version per fetch and one of the stamp per line.
 #pragma once
 
 #include <algorithm>
@@ -13,14 +19,27 @@
 #include <memory>
 #include <vector>
 
+#include "machine/memory.h"
+
 namespace qz {
 
 // One line: the position of its line end in the LineBuffer and the offset of the next
-// line (never 0 for a line that was scanned, so 0 marks an unknown line).
+// line, as scanned when the table had the stamp `stamp` (0: never scanned).
 struct LineEnds {
+  // Set in `decoded` when the line is scanned again: its decoded form was made from the
+  // line as it was before.
+  static constexpr uint32_t RESCANNED = 0x8000'0000;
+
   uint16_t end = 0;
   uint16_t next = 0;
-  uint32_t decoded = 0;  // 1 + the index of its decoded form, 0 for none yet
+  uint32_t decoded = 0;  // 1 + the index of its decoded form, 0 for none yet; RESCANNED
+  uint32_t stamp = 0;
+};
+
+// The table of a text as a fetch uses it: an entry holds when its stamp is `stamp`.
+struct LineTable {
+  LineEnds* lines;
+  uint32_t stamp;
 };
 
 template <typename Decoded>
@@ -28,44 +47,54 @@ class LineCache {
  public:
   using Line = LineEnds;
 
+  explicit LineCache(Memory& memory) : memory_(memory) {}
+  ~LineCache() { forget_all(); }
+  LineCache(const LineCache&) = delete;
+  LineCache& operator=(const LineCache&) = delete;
+
   // The table of the text at `segment` of `length` bytes, made empty when it was made for
   // another length.
-  Line* table(uint16_t segment, uint16_t length) {
-    if (current_ && current_->segment == segment && current_->length == length) {
-      return current_->lines.get();
+  LineTable table(uint16_t segment, uint16_t length) {
+    Text* t = current_;
+    if (t && t->segment == segment && t->length == length) [[likely]] {
+      if (t->seen != memory_.watched_version()) [[unlikely]]
+        renew(*t);
+      return {t->lines.get(), t->stamp};
     }
     return switch_text(segment, length);
   }
 
-  // The decoded form of a line of the table `table` last gave (an empty one at first).
+  // The decoded form of a line of the table `table` last gave: an empty one at first and
+  // whenever the line was scanned again since the form was made.
   Decoded& decoded(Line& line) {
     std::vector<Decoded>& forms = current_->decoded;
-    if (line.decoded == 0) {
-      forms.emplace_back();
-      line.decoded = uint32_t(forms.size());
+    // One comparison for both: none yet (0 - 1 wraps round) and scanned again.
+    if (line.decoded - 1 >= Line::RESCANNED - 1) [[unlikely]] {
+      if (line.decoded == 0) {
+        forms.emplace_back();
+        line.decoded = uint32_t(forms.size());
+      } else {
+        line.decoded &= ~Line::RESCANNED;
+        forms[line.decoded - 1] = Decoded{};
+      }
     }
     return forms[line.decoded - 1];
   }
 
-  // The text of the block at `segment` was replaced or the block freed.
+  // The block at `segment` was freed (or its text replaced): its table goes.
   void forget_text(uint16_t segment) {
     current_ = nullptr;
-    std::erase_if(texts_, [&](const auto& t) { return t->segment == segment; });
+    std::erase_if(texts_, [&](const auto& t) {
+      if (t->segment != segment) return false;
+      unwatch(*t);
+      return true;
+    });
   }
-  // Every table goes (a new program text whose block is not known).
+  // Every table goes.
   void forget_all() {
     current_ = nullptr;
+    for (const auto& t : texts_) unwatch(*t);
     texts_.clear();
-  }
-  // A byte at this linear address was written by the program: a table whose text holds
-  // it goes.
-  void memory_written(uint32_t linear) {
-    std::erase_if(texts_, [&](const auto& t) {
-      const uint32_t start = uint32_t(t->segment) << 4;
-      const bool holds = linear >= start && linear < start + t->length;
-      if (holds && t.get() == current_) current_ = nullptr;
-      return holds;
-    });
   }
 
  private:
@@ -77,13 +106,35 @@ class LineCache {
     uint16_t length = 0;
     std::unique_ptr<Line[]> lines;
     std::vector<Decoded> decoded;
+    uint64_t seen = 0;   // the watched version the stamp was given at
+    uint32_t stamp = 1;  // entries of this stamp hold
   };
 
-  Line* switch_text(uint16_t segment, uint16_t length) {
+  static uint32_t start_of(const Text& t) { return linear_address(t.segment, 0); }
+  void unwatch(const Text& t) {
+    if (t.lines) memory_.unwatch(start_of(t), t.length);
+  }
+
+  // The text may have been written since its stamp was given: a new stamp, so that each
+  // entry is scanned again when it is next fetched. After 2^32 stamps the entries start
+  // afresh, so that no old stamp is taken for a new one.
+  void renew(Text& t) {
+    t.seen = memory_.watched_version();
+    if (++t.stamp == 0) {
+      std::fill_n(t.lines.get(), std::size_t(t.length) + 1, Line{});
+      t.decoded.clear();
+      t.stamp = 1;
+    }
+  }
+
+  LineTable switch_text(uint16_t segment, uint16_t length) {
     auto it = std::find_if(texts_.begin(), texts_.end(),
                            [&](const auto& t) { return t->segment == segment; });
     if (it == texts_.end()) {
-      if (texts_.size() >= KEPT_TEXTS) texts_.erase(texts_.begin());
+      if (texts_.size() >= KEPT_TEXTS) {
+        unwatch(*texts_.front());
+        texts_.erase(texts_.begin());
+      }
       texts_.push_back(std::make_unique<Text>());
       it = texts_.end() - 1;
       (*it)->segment = segment;
@@ -94,14 +145,20 @@ class LineCache {
     }
     Text& t = **it;
     if (!t.lines || t.length != length) {
+      unwatch(t);
       t.length = length;
       t.lines = std::make_unique<Line[]>(std::size_t(length) + 1);
       t.decoded.clear();
+      memory_.watch(start_of(t), length);
+      t.seen = memory_.watched_version();
+    } else if (t.seen != memory_.watched_version()) {
+      renew(t);
     }
     current_ = &t;
-    return t.lines.get();
+    return {t.lines.get(), t.stamp};
   }
 
+  Memory& memory_;
   std::vector<std::unique_ptr<Text>> texts_;
   Text* current_ = nullptr;
 };

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/machine.h"
+#include "machine/dos_memory.h"
+#include "machine/memory.h"
 
 namespace qz {
 
@@ -36,7 +37,7 @@ LineEnds scan_line(const uint8_t* text, uint32_t offset, uint32_t length) {
 
 }  // namespace
 
-void fetch_line(Machine& m, LineState& in, LineEnds* lines) {
+void fetch_line(Memory& memory, LineState& in, LineTable table) {
   in.current_offset = in.next_offset;
   in.fetched_line = nullptr;
   const uint32_t offset = in.current_offset;
@@ -45,10 +46,16 @@ void fetch_line(Machine& m, LineState& in, LineEnds* lines) {
     return;
   }
   in.cursor = 0;
-  uint8_t* buf = m.ds() + ds::LINE_BUFFER;
-  const uint8_t* text = m.memory().data() + linear_address(in.text_segment, 0);
-  LineEnds& known = lines[offset];
-  if (known.next == 0) known = scan_line(text, offset, in.text_length);
+  uint8_t* buf = memory.data() + linear_address(DATA_SEG, ds::LINE_BUFFER);
+  const uint8_t* text = memory.data() + linear_address(in.text_segment, 0);
+  LineEnds& known = table.lines[offset];
+  if (known.stamp != table.stamp) [[unlikely]] {
+    const LineEnds scanned = scan_line(text, offset, in.text_length);
+    known.end = scanned.end;
+    known.next = scanned.next;
+    known.stamp = table.stamp;
+    if (known.decoded != 0) known.decoded |= LineEnds::RESCANNED;
+  }
   // The line and its two terminating zeros; what follows them in the LineBuffer is never
   // scanned. Short lines go in whole 16-byte pieces (the text block is followed by more
   // memory, and the pieces stay inside the LineBuffer).

@@ -8,8 +8,6 @@
 
 namespace qz {
 
-class Machine;
-
 // The program text that runs and the line fetched from it.
 struct LineState {
   uint16_t text_segment = 0;  // the current ProgramText
@@ -22,8 +20,8 @@ struct LineState {
 };
 
 // Copies the line at the next line offset into the LineBuffer and moves the next line offset
-// past it; at the end of the text sets the end-of-program flag instead. `lines` is the line
+// past it; at the end of the text sets the end-of-program flag instead. `table` is the line
 // cache's table of the current text.
-void fetch_line(Machine& m, LineState& s, LineEnds* lines);
+void fetch_line(Memory& memory, LineState& s, LineTable table);
 
 }  // namespace qz

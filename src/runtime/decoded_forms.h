@@ -8,11 +8,31 @@
 
 namespace qz {
 
+// The infix operators of expressions, by precedence level: logic ("&", "!"), comparison,
+// sum ("+", "-", "!!" joins texts), term ("*", "/", "%"). None: no operator. What each does
+// is written once, in expr/arithmetic.h.
+enum class Operator : uint8_t {
+  None,
+  And,
+  Or,
+  Eq,
+  Ne,
+  Lt,
+  Gt,
+  Le,
+  Ge,
+  Add,
+  Sub,
+  Join,
+  Mul,
+  Div,
+  Rem
+};
+
 // The commonest expressions: a numeric variable or a whole number, alone or with one
 // arithmetic or comparison operator and a second such operand. Their text is read once;
 // the evaluator takes them without its recursive descent, and decoded lines run them
 // without reading their text again (expr/simple_expression.h runs them).
-enum class SimpleOp : uint8_t { None, Eq, Ne, Lt, Gt, Le, Ge, Add, Sub, Mul, Div };
 
 struct SimpleOperand {
   enum Kind : uint8_t { Literal, Letter, Token };
@@ -23,7 +43,7 @@ struct SimpleOperand {
 
 struct SimpleExpression {
   SimpleOperand left, right;
-  SimpleOp op = SimpleOp::None;  // None: the left operand alone
+  Operator op = Operator::None;  // None: the left operand alone
   uint16_t end = 0;              // the cursor after the expression and the blanks after it
 };
 
@@ -51,7 +71,7 @@ struct DecodedLine {
   // The offset the jump went to, while the LabelTable stays as it was then.
   bool jump_known = false;
   uint16_t jump_target = 0;
-  uint32_t jump_epoch = 0;
+  uint64_t jump_epoch = 0;  // label_epoch then
   uint16_t jump_base = 0, jump_end = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "runtime/errors.h"
 
-#include <array>
+#include <iterator>
 
 #include "runtime/interpreter.h"
 #include "runtime/keyboard.h"
@@ -9,13 +9,15 @@
 namespace qz {
 namespace {
 
-constexpr std::array<std::string_view, ERROR_COUNT> MESSAGES = {
+// By Error; one message for each.
+constexpr std::string_view MESSAGES[] = {
     "vspace error", "rspace error", "expression error", "parenthesis error", "subscript error",
     "quote error",  "sspace error", "syntax error",     "label error",       "uspace error",
     "mspace error", "file error",   "variable error",   "xspace error",      "op code error",
     "lspace error", "link error",   "program too long", "font error",        "open error",
     "mode error",   "sprite error", "conflict error",
 };
+static_assert(std::size(MESSAGES) == ERROR_COUNT, "one message for each error");
 
 // The two lines of the stop prompt, then the key: Ctrl-C ends the run.
 void stop_prompt(Interpreter& in) {

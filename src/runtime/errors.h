@@ -31,10 +31,13 @@ enum class Error : uint8_t {
   Open,
   Mode,
   Sprite,
-  Conflict,
+  Conflict,  // the last one: ERROR_COUNT and the messages follow it
 };
 
+// The number of errors, checked against the enum here and against the messages where they
+// are kept.
 inline constexpr int ERROR_COUNT = 23;
+static_assert(ERROR_COUNT == int(Error::Conflict) + 1, "ERROR_COUNT must follow the enum");
 
 // The message text of an error, without padding.
 std::string_view error_message(Error e);

@@ -34,15 +34,16 @@ struct FlowState {
   // `forgotten` of each caller of a module, innermost last.
   std::vector<std::vector<uint16_t>> callers_forgotten;
 
-  // Moves on whenever entries of the table may change other than by a new entry at its
-  // end: a section forgotten or emptied, a module's section begun or left.
+  // Moves on whenever the interpreter changes entries of the table other than by a new
+  // entry at its end: a section forgotten or emptied, a module's section begun or left.
+  // Writes into the table's memory are seen by the memory (label_epoch in interpreter.h).
   uint32_t epoch = 0;
   // The last name looked up in the table and the entry it found, valid while the table
-  // is as it was then: a jump to a one-character label (never made a token) in a loop
-  // does not search the table each time.
+  // is as it was then (the same label_epoch, section and end): a jump to a one-character
+  // label (never made a token) in a loop does not search the table each time.
   struct LastLookup {
     uint64_t name = 0;
-    uint32_t epoch = 0;
+    uint64_t epoch = 0;
     uint16_t base = 0, end = 0;
     int32_t index = -1;  // -1: not found
     bool valid = false;

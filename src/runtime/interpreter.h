@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "machine/dos_memory.h"
 #include "machine/machine.h"
 #include "program/line_cache.h"
 #include "program/line_fetch.h"
@@ -16,6 +17,7 @@
 #include "runtime/flow_state.h"
 #include "runtime/graphics_font.h"
 #include "runtime/graphics_state.h"
+#include "runtime/handler_request.h"
 #include "runtime/run_control.h"
 #include "runtime/screen_state.h"
 
@@ -70,7 +72,8 @@ struct Modifiers {
 
 // The line state (program text, offsets, line cursor) is the base that line fetch works on.
 struct Interpreter : LineState {
-  explicit Interpreter(Machine& machine) : m(machine), ds_(machine.ds()) {}
+  explicit Interpreter(Machine& machine)
+      : m(machine), lines(machine.memory()), ds_(machine.dos_memory().ds()) {}
 
   Machine& m;
   RunControl run;
@@ -79,7 +82,8 @@ struct Interpreter : LineState {
   uint16_t main_segment = 0;
   uint32_t max_program_length = 32767;
   bool memory_form = false;
-  // line ends and decoded forms of the program texts, learned as lines are fetched
+  // line ends and decoded forms of the program texts, learned as lines are fetched and
+  // checked against the memory's watched version
   LineCache<DecodedLine> lines;
   bool decoded_lines = true;  // lines of the common shapes run from their decoded form
 
@@ -107,6 +111,7 @@ struct Interpreter : LineState {
   char direction = 0;  // F:'s direction letter, 'i' or 'o' once an i or o modifier set it
   bool no_patch = false;
   std::optional<uint16_t> reported_line;
+  HandlerRequest request;  // what the handler that ran asks the dispatcher to do next
 
   FlowState flow;  // labels, uses, modules
   AnswerOptions options;
@@ -133,20 +138,22 @@ struct Interpreter : LineState {
   // The reserved variable %a, value 0 of the NumberPool.
   float attempts() const;
 
-  // The program wrote a byte of memory: what was learned from a program text or the
-  // LabelTable there no longer holds.
-  void memory_written(uint16_t segment, uint16_t offset) {
-    lines.memory_written(linear_address(segment, offset));
-    ++flow.epoch;
-  }
-
  private:
   uint8_t* ds_;
 };
 
 // Fetches the next line of the current program text into the LineBuffer.
 inline void fetch_line(Interpreter& in) {
-  fetch_line(in.m, in, in.lines.table(in.text_segment, in.text_length));
+  fetch_line(in.m.memory(), in, in.lines.table(in.text_segment, in.text_length));
+}
+
+// What is learned from the LabelTable (the last lookup, a decoded jump's target) holds while
+// this stays as it was: it moves on when the interpreter changes the table other than by a
+// new entry at its end (flow.epoch), and when anything writes into the table or a program
+// text (the memory's watched version; startup watches the table). Both only grow, so their
+// sum stays the same only while neither moves.
+inline uint64_t label_epoch(const Interpreter& in) {
+  return in.flow.epoch + in.m.memory().watched_version();
 }
 
 // Every statement run moves the virtual clock a step and counts against the budget; a

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "machine/bios_keyboard.h"
 #include "runtime/interpreter.h"
 #include "runtime/screen.h"
 
@@ -9,7 +10,7 @@ namespace qz {
 
 uint16_t get_key(Interpreter& in) {
   toggle_cursor(in);
-  uint16_t word = in.m.keyboard_read();
+  uint16_t word = in.m.keyboard().read();
   uint16_t code = key_code(word);
   toggle_cursor(in);
   if (in.key_table != 0 && !in.mods.x) {

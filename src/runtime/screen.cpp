@@ -1,5 +1,6 @@
 #include "runtime/screen.h"
 
+#include "machine/dos_files.h"
 #include "runtime/graphic_text.h"
 #include "runtime/interpreter.h"
 
@@ -10,10 +11,6 @@ constexpr uint8_t BOX_SINGLE[6] = {0xB3, 0xC4, 0xDA, 0xBF, 0xD9, 0xC0};
 constexpr uint8_t BOX_DOUBLE[6] = {0xBA, 0xCD, 0xC9, 0xBB, 0xBC, 0xC8};
 constexpr uint8_t BOX_BLANK[6] = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
 constexpr uint8_t BOX_BLOCK[6] = {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB};
-
-bool graphics_mode(const ScreenState& s) {
-  return s.video_mode >= 4;
-}
 
 uint8_t fill_attribute(const ScreenState& s) {
   return graphics_mode(s) ? 0 : uint8_t(s.attribute);
@@ -33,7 +30,7 @@ void place_hardware_cursor(Interpreter& in) {
 }  // namespace
 
 void printer_put(Interpreter& in, uint8_t c) {
-  if (c == 10 || c == 13 || c >= 32) in.m.dos_printer_out(c);
+  if (c == 10 || c == 13 || c >= 32) in.m.dos_files().printer_out(c);
 }
 
 void put_char(Interpreter& in, uint16_t value) {

@@ -31,4 +31,9 @@ struct ScreenState {
   int16_t screen_height_px = 0;
 };
 
+// Modes 4 and up draw in dots; the lower ones are text modes.
+inline bool graphics_mode(const ScreenState& s) {
+  return s.video_mode >= 4;
+}
+
 }  // namespace qz

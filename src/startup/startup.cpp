@@ -7,6 +7,9 @@
 
 #include "expr/variable_store.h"
 #include "interp/dispatcher.h"
+#include "machine/dos_environment.h"
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
 #include "machine/machine.h"
 #include "program/program_file.h"
 #include "program/scramble.h"
@@ -51,6 +54,9 @@ uint32_t block_text_length(Machine& m, uint16_t segment, uint32_t limit) {
 
 void init_interpreter(Interpreter& in) {
   allocate_pools(in);
+  // Label lookups keep what they found while nothing writes into the LabelTable.
+  in.m.memory().watch(linear_address(DATA_SEG, in.pools.label_table),
+                      LABEL_CAPACITY * LABEL_ENTRY_SIZE);
   std::memset(in.answer(), 0, 257);
   init_variables(in);
   in.search = SearchKind::None;
@@ -88,7 +94,7 @@ struct ProgramName {
 ProgramName program_name(Machine& m, const std::string& name, bool plain) {
   if (plain) return {name, true};
   // A name typed as a file that exists is that file: what a newcomer types first.
-  if (m.dos_exists(m.names().resolve(name, NameOwner::User))) {
+  if (m.dos_files().exists(m.names().resolve(name, NameOwner::User))) {
     if (ends_with_ignoring_case(name, ".QZX")) return {name, false};
     if (ends_with_ignoring_case(name, ".txt") || ends_with_ignoring_case(name, ".qzl")) {
       return {name, true};
@@ -102,7 +108,7 @@ std::string tried(Machine& m, const std::string& dos_name) {
   const HostPath file = m.names().resolve(dos_name, NameOwner::User);
   std::string text = dos_name + " (";
   if (file.path != dos_name) text += file.path + ": ";
-  text += m.dos_exists(file) ? "empty or unreadable" : "no such file";
+  text += m.dos_files().exists(file) ? "empty or unreadable" : "no such file";
   return text + ")";
 }
 
@@ -110,7 +116,7 @@ std::string tried(Machine& m, const std::string& dos_name) {
 // each entry of QZPATH, as the search path takes them.
 std::string not_found_why(Machine& m, const std::string& name) {
   std::string why = "Not found: tried " + tried(m, name);
-  const auto list = m.dos_getenv("QZPATH");
+  const auto list = dos_getenv("QZPATH");
   if (!list || list->empty()) return why + "; QZPATH is not set";
   why += "; along QZPATH";
   std::string_view rest = *list;
@@ -152,12 +158,12 @@ void start_and_run(Machine& m, const std::vector<std::string>& args, const Start
     if (paragraphs > 4096) paragraphs = 4096;
     if (paragraphs == 0) paragraphs = 2112;
   }
-  in.main_segment = m.dos_alloc_block(paragraphs);
+  in.main_segment = m.dos_memory().alloc_block(paragraphs);
   if (in.main_segment != 0) {
     in.max_program_length = paragraphs * 16 - 1;
   } else {
     in.max_program_length = FALLBACK_LENGTH;
-    uint32_t block = m.heap().allocate(FALLBACK_LENGTH + 32);
+    uint32_t block = m.dos_memory().heap().allocate(FALLBACK_LENGTH + 32);
     if (block == 0) {
       refuse(m, result, StartResult::RamTooSmall, "RAM too small\n",
              "RAM too small: DOS has no block of " + std::to_string(paragraphs) +

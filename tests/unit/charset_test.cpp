@@ -11,6 +11,7 @@
 #include "expr/evaluator.h"
 #include "expr/variable_store.h"
 #include "interp/dispatcher.h"
+#include "machine/dos_memory.h"
 #include "runtime/graphic_text.h"
 #include "runtime/screen.h"
 #include "test_support.h"
@@ -122,7 +123,7 @@ TEST(UserGlyphs, TheEndOfTheProgramEndsTheDefinition) {
 
 TEST(UserGlyphs, NoRoomForTheTableIsAnXspaceError) {
   CharsetRig rig;
-  while (rig.machine->heap().allocate(256) != 0) {
+  while (rig.machine->dos_memory().heap().allocate(256) != 0) {
   }
   rig.in.options.silent_errors = true;
   rig.run({"N:\x81 ////////"});
@@ -307,7 +308,7 @@ TEST(GraphicsFont, AFontLoadedIntoABlockIsReadAfterItsName) {
   CharsetRig rig;
   rig.run({"C:font=0"});
   // What loading a file into a block gives: the name, then the file from byte 16.
-  const uint16_t block = rig.machine->dos_alloc_block(uint32_t(bytes.size() + 32) / 16);
+  const uint16_t block = rig.machine->dos_memory().alloc_block(uint32_t(bytes.size() + 32) / 16);
   Memory& mem = rig.machine->memory();
   for (std::size_t i = 0; i < bytes.size(); ++i) mem.write8(block, uint16_t(16 + i), bytes[i]);
   for (uint16_t i = 0; i < VARIABLE_SLOTS; ++i) {

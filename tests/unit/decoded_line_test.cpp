@@ -65,6 +65,12 @@ std::vector<Case> cases() {
        "ahead 1|ahead 2|never|ahead 3"},
       {"anonymous labels", join({"* C:i=i+1", "J(i<4):*", "T:#i"}), "4"},
       {"a wait for M: skips decoded lines", join({"C:i=1", "J:@m", "C:i=99", "M:x", "T:#i"}), "1"},
+      // Offsets: "C:i=1" 0, "J:#24" 7, "C:i=i+10" 14, "C:i=i+100" 24.
+      {"an offset search passes over decoded lines and ends at its offset",
+       join({"C:i=1", "J:#24", "C:i=i+10", "C:i=i+100", "T:#i"}), "101"},
+      // Offsets: "C:i=i+1" 0, "J(i=2):#44" 9, "*a C:j=j+1" 21, "J(i<3):#0" 33, "T:#i/#j" 44.
+      {"an offset search passes over a label line passed before",
+       join({"C:i=i+1", "J(i=2):#44", "*a C:j=j+1", "J(i<3):#0", "T:#i/#j"}), "2/1"},
       {"several assignments and modifiers take the general path",
        join({"C:i=1;j=2", "Cy:k=5", "C:i=i+1", "T:#i/#j/#k"}), "2/2/0"},
       {"a line that is longer than a decoded line may be",
@@ -98,6 +104,78 @@ TEST(DecodedLines, ALineChangedByTheProgramIsDecodedAgain) {
   EXPECT_EQ(general.screen, "12");
   EXPECT_EQ(decoded.screen, general.screen);
   EXPECT_EQ(decoded.micros, general.micros);
+}
+
+// A writer that tells nobody: a byte written through the memory before a given statement, as
+// the program's machine code or a file read into memory writes it, with nothing told to the
+// interpreter's caches.
+struct RawWrite {
+  enum Where { Text, LabelTable };
+  uint64_t before_statement;
+  Where where;
+  uint16_t offset;  // in the program text or the LabelTable
+  uint8_t byte;
+  uint16_t segment = 0, base = 0;
+  uint64_t statements = 0;
+};
+
+void raw_write(void* context, Machine& m) {
+  auto& w = *static_cast<RawWrite*>(context);
+  if (++w.statements == w.before_statement) {
+    m.memory().write8(w.segment, uint16_t(w.base + w.offset), w.byte);
+  }
+}
+
+Result run_writing(const std::string& program, RawWrite write, bool decoded) {
+  test::Rig rig(program);
+  rig.in.decoded_lines = decoded;
+  write.segment = write.where == RawWrite::Text ? rig.in.text_segment : DATA_SEG;
+  write.base = write.where == RawWrite::Text ? 0 : rig.in.pools.label_table;
+  rig.in.run.statement_hook = raw_write;
+  rig.in.run.statement_hook_context = &write;
+  test::run(rig);
+  return {test::screen(rig), rig.machine->clock().now_micros()};
+}
+
+TEST(DecodedLines, AWriteThatTellsNobodyIsSeenByBothPaths) {
+  struct WriteCase {
+    const char* name;
+    std::string program;
+    RawWrite write;
+    std::string expected;
+  };
+  const WriteCase cases[] = {
+      // "C:i=i+1" becomes "C:i=i+5" after it ran twice.
+      {"an operand of a decoded line",
+       join({"*l C:i=i+1", "C:k=k+1", "J(k<4):l", "T:#i"}),
+       {6, RawWrite::Text, 9, '5'},
+       "12"},
+      // The line end after "C:i=i+1" becomes a "0": the line grows to "C:i=i+10", its line
+      // feed ends it and the empty line after it is skipped.
+      {"the line end of a decoded line",
+       join({"*l C:i=i+1", "", "C:k=k+1", "J(k<3):l", "T:#i"}),
+       {3, RawWrite::Text, 10, '0'},
+       "21"},
+      // "J(k<3):l" becomes "J(k<3):m" after it jumped once.
+      {"the label of a decoded jump",
+       join({"*l C:k=k+1", "J(k<3):l", "T:#k", "*m T:m#k"}),
+       {3, RawWrite::Text, 19, 'm'},
+       "m2"},
+      // The LabelTable's entry of l (offset 0) is made to say 22, the line "T:#k", after the
+      // jump to l was taken once.
+      {"the LabelTable under a decoded jump",
+       join({"*l C:k=k+1", "J(k<3):l", "T:#k", "*m T:m#k"}),
+       {3, RawWrite::LabelTable, 8, 22},
+       "2|m2"},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result decoded = run_writing(c.program, c.write, true);
+    const Result general = run_writing(c.program, c.write, false);
+    EXPECT_EQ(general.screen, c.expected);
+    EXPECT_EQ(decoded.screen, general.screen);
+    EXPECT_EQ(decoded.micros, general.micros);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "machine/dos_directories.h"
+#include "machine/dos_files.h"
 #include "machine/dos_wildcards.h"
 #include "machine/machine.h"
 
@@ -121,29 +123,29 @@ TEST_F(DosNamesTest, DeviceNamesStandForDevicesInEveryDirectory) {
 TEST_F(DosNamesTest, FileServicesGoThroughTheNames) {
   Machine m;
   m.names().map_drive('D', drive.string());
-  EXPECT_TRUE(m.dos_exists("D:\\LESSONS\\UNIT1\\LESSON.QZX"));
-  EXPECT_FALSE(m.dos_exists("D:\\LESSONS"));  // a directory is not a file
-  int h = m.dos_create("D:\\OUT.DAT");
+  EXPECT_TRUE(m.dos_files().exists("D:\\LESSONS\\UNIT1\\LESSON.QZX"));
+  EXPECT_FALSE(m.dos_files().exists("D:\\LESSONS"));  // a directory is not a file
+  int h = m.dos_files().create("D:\\OUT.DAT");
   ASSERT_GE(h, 0);
   const uint8_t bytes[] = {1, 2, 3, 4, 5};
-  EXPECT_EQ(m.dos_write(h, bytes, 5), 5);
-  EXPECT_EQ(m.dos_seek(h, 1, 0), 1);
+  EXPECT_EQ(m.dos_files().write(h, bytes, 5), 5);
+  EXPECT_EQ(m.dos_files().seek(h, 1, 0), 1);
   uint8_t back[8] = {};
-  EXPECT_EQ(m.dos_read(h, back, 8), 4);
+  EXPECT_EQ(m.dos_files().read(h, back, 8), 4);
   EXPECT_EQ(back[0], 2);
-  EXPECT_TRUE(m.dos_close(h));
-  EXPECT_FALSE(m.dos_close(h));
+  EXPECT_TRUE(m.dos_files().close(h));
+  EXPECT_FALSE(m.dos_files().close(h));
   EXPECT_TRUE(fs::exists(drive / "OUT.DAT"));
-  h = m.dos_open("d:\\out.dat", 0);
+  h = m.dos_files().open("d:\\out.dat", 0);
   ASSERT_GE(h, 0);
-  EXPECT_EQ(m.dos_seek(h, 0, 2), 5);
-  m.dos_close(h);
-  EXPECT_EQ(m.dos_open("D:\\MISSING.DAT", 0), -1);
+  EXPECT_EQ(m.dos_files().seek(h, 0, 2), 5);
+  m.dos_files().close(h);
+  EXPECT_EQ(m.dos_files().open("D:\\MISSING.DAT", 0), -1);
   // Outside the drive nothing is reached: the name is looked for inside it.
-  EXPECT_FALSE(m.dos_exists("D:\\..\\OUTSIDE.TXT"));
-  h = m.dos_create("D:\\..\\..\\OUTSIDE.TXT");
+  EXPECT_FALSE(m.dos_files().exists("D:\\..\\OUTSIDE.TXT"));
+  h = m.dos_files().create("D:\\..\\..\\OUTSIDE.TXT");
   ASSERT_GE(h, 0);
-  m.dos_close(h);
+  m.dos_files().close(h);
   EXPECT_TRUE(fs::exists(drive / "OUTSIDE.TXT"));
   std::ifstream outside(root / "outside.txt");
   std::string text;
@@ -154,17 +156,17 @@ TEST_F(DosNamesTest, FileServicesGoThroughTheNames) {
 TEST_F(DosNamesTest, DevicesReadAndWriteAsDosDoes) {
   {
     Machine m;
-    m.set_printer_path((root / "printer.txt").string());
+    m.dos_files().set_printer_path((root / "printer.txt").string());
     const uint8_t bytes[] = {'h', 'i'};
     uint8_t back[4] = {9, 9, 9, 9};
     for (const char* name : {"NUL", "AUX", "COM1:", "PRN", "LPT1"}) {
-      EXPECT_TRUE(m.dos_exists(name)) << name;
-      const int h = m.dos_open(name, 2);
+      EXPECT_TRUE(m.dos_files().exists(name)) << name;
+      const int h = m.dos_files().open(name, 2);
       ASSERT_GE(h, 0) << name;
-      EXPECT_EQ(m.dos_write(h, bytes, 2), 2) << name;
-      EXPECT_EQ(m.dos_read(h, back, 4), 0) << name;  // nothing comes from them
-      EXPECT_EQ(m.dos_seek(h, 10, 0), 0) << name;
-      EXPECT_TRUE(m.dos_close(h));
+      EXPECT_EQ(m.dos_files().write(h, bytes, 2), 2) << name;
+      EXPECT_EQ(m.dos_files().read(h, back, 4), 0) << name;  // nothing comes from them
+      EXPECT_EQ(m.dos_files().seek(h, 10, 0), 0) << name;
+      EXPECT_TRUE(m.dos_files().close(h));
     }
     EXPECT_FALSE(fs::exists("NUL"));
     EXPECT_FALSE(fs::exists("AUX"));
@@ -196,29 +198,29 @@ TEST_F(DosNamesTest, LinksOutOfADriveAreMissingFiles) {
   Machine m;
   m.names().map_drive('D', drive.string());
   for (const char* name : {"D:OUT\\OUTSIDE.TXT", "d:abs\\keep.txt", "D:out\\drive\\data.txt"}) {
-    EXPECT_FALSE(m.dos_exists(name)) << name;
-    EXPECT_EQ(m.dos_open(name, 2), -1) << name;
-    EXPECT_EQ(m.dos_open_append(name), -1) << name;
-    EXPECT_FALSE(m.dos_file_info(name)) << name;
-    EXPECT_EQ(m.dos_delete(name), DosError::FileNotFound) << name;
-    EXPECT_NE(m.dos_rename(name, "D:\\STOLEN.TXT"), DosError::None) << name;
+    EXPECT_FALSE(m.dos_files().exists(name)) << name;
+    EXPECT_EQ(m.dos_files().open(name, 2), -1) << name;
+    EXPECT_EQ(m.dos_files().open_append(name), -1) << name;
+    EXPECT_FALSE(m.dos_directories().file_info(name)) << name;
+    EXPECT_EQ(m.dos_directories().delete_file(name), DosError::FileNotFound) << name;
+    EXPECT_NE(m.dos_directories().rename(name, "D:\\STOLEN.TXT"), DosError::None) << name;
   }
-  EXPECT_NE(m.dos_rename("D:DATA.TXT", "D:OUT\\MOVED.TXT"), DosError::None);
-  EXPECT_NE(m.dos_rename("D:DATA.TXT", "D:ABS\\MOVED.TXT"), DosError::None);
+  EXPECT_NE(m.dos_directories().rename("D:DATA.TXT", "D:OUT\\MOVED.TXT"), DosError::None);
+  EXPECT_NE(m.dos_directories().rename("D:DATA.TXT", "D:ABS\\MOVED.TXT"), DosError::None);
   // A program's name found in a QZPATH directory stays inside that directory too.
-  EXPECT_FALSE(m.dos_exists(m.names().resolve_in(drive.string(), "OUT\\OUTSIDE.TXT")));
-  EXPECT_TRUE(m.dos_exists(m.names().resolve_in(drive.string(), "IN\\UNIT1\\LESSON.QZX")));
-  EXPECT_EQ(m.dos_create("D:OUT\\NEW.TXT"), -1);
-  EXPECT_EQ(m.dos_create("D:ABS\\NEW.TXT"), -1);
-  EXPECT_NE(m.dos_make_directory("D:OUT\\MADE"), DosError::None);
-  EXPECT_NE(m.dos_remove_directory("D:OUT\\VICTIM"), DosError::None);
-  EXPECT_NE(m.dos_remove_directory("D:ABS"), DosError::None);
-  EXPECT_NE(m.dos_remove_directory("D:ABS\\EMPTY"), DosError::None);
-  EXPECT_NE(m.dos_remove_directory("D:OUT\\VICTIM\\EMPTY"), DosError::None);
-  EXPECT_NE(m.dos_change_directory("D:OUT"), DosError::None);
-  EXPECT_FALSE(m.dos_find("D:OUT\\*.*"));
-  EXPECT_FALSE(m.dos_find("D:ABS\\*.*"));
-  const auto listed = m.dos_find("D:*.*");
+  EXPECT_FALSE(m.dos_files().exists(m.names().resolve_in(drive.string(), "OUT\\OUTSIDE.TXT")));
+  EXPECT_TRUE(m.dos_files().exists(m.names().resolve_in(drive.string(), "IN\\UNIT1\\LESSON.QZX")));
+  EXPECT_EQ(m.dos_files().create("D:OUT\\NEW.TXT"), -1);
+  EXPECT_EQ(m.dos_files().create("D:ABS\\NEW.TXT"), -1);
+  EXPECT_NE(m.dos_directories().make_directory("D:OUT\\MADE"), DosError::None);
+  EXPECT_NE(m.dos_directories().remove_directory("D:OUT\\VICTIM"), DosError::None);
+  EXPECT_NE(m.dos_directories().remove_directory("D:ABS"), DosError::None);
+  EXPECT_NE(m.dos_directories().remove_directory("D:ABS\\EMPTY"), DosError::None);
+  EXPECT_NE(m.dos_directories().remove_directory("D:OUT\\VICTIM\\EMPTY"), DosError::None);
+  EXPECT_NE(m.dos_directories().change_directory("D:OUT"), DosError::None);
+  EXPECT_FALSE(m.dos_directories().find("D:OUT\\*.*"));
+  EXPECT_FALSE(m.dos_directories().find("D:ABS\\*.*"));
+  const auto listed = m.dos_directories().find("D:*.*");
   ASSERT_TRUE(listed);
   std::string names_listed;
   for (const DosDirEntry& e : *listed) names_listed += e.name + (e.directory ? "/ " : " ");
@@ -236,19 +238,19 @@ TEST_F(DosNamesTest, LinksOutOfADriveAreMissingFiles) {
 
   // A link inside the drive works as the folder it names, its names matched without
   // regard to case.
-  EXPECT_TRUE(m.dos_exists("d:in\\unit1\\lesson.qzx"));
-  EXPECT_EQ(m.dos_change_directory("D:\\IN\\UNIT1"), DosError::None);
+  EXPECT_TRUE(m.dos_files().exists("d:in\\unit1\\lesson.qzx"));
+  EXPECT_EQ(m.dos_directories().change_directory("D:\\IN\\UNIT1"), DosError::None);
   m.names().set_current_drive('D');
-  const int h = m.dos_create("NEW.DAT");
+  const int h = m.dos_files().create("NEW.DAT");
   ASSERT_GE(h, 0);
-  m.dos_close(h);
+  m.dos_files().close(h);
   EXPECT_TRUE(fs::exists(drive / "Lessons" / "Unit1" / "NEW.DAT"));
-  EXPECT_EQ(m.dos_rename("NEW.DAT", "OLD.DAT"), DosError::None);
-  EXPECT_EQ(m.dos_delete("d:\\in\\unit1\\old.dat"), DosError::None);
+  EXPECT_EQ(m.dos_directories().rename("NEW.DAT", "OLD.DAT"), DosError::None);
+  EXPECT_EQ(m.dos_directories().delete_file("d:\\in\\unit1\\old.dat"), DosError::None);
   EXPECT_FALSE(fs::exists(drive / "Lessons" / "Unit1" / "OLD.DAT"));
   // Deleting a link inside the drive takes the link, never what it names.
   fs::create_symlink("data.txt", drive / "alias.txt");
-  EXPECT_EQ(m.dos_delete("D:\\ALIAS.TXT"), DosError::None);
+  EXPECT_EQ(m.dos_directories().delete_file("D:\\ALIAS.TXT"), DosError::None);
   EXPECT_TRUE(fs::exists(drive / "data.txt"));
 }
 
@@ -259,22 +261,22 @@ TEST_F(DosNamesTest, FifosAndDevicesAreNoFilesAndNeverWait) {
   m.names().map_drive('V', "/dev");
   // Each would wait for a writer or a reader if it were opened as a file.
   for (const char* name : {"D:PIPE", "V:null", "V:zero"}) {
-    EXPECT_FALSE(m.dos_exists(name)) << name;
-    EXPECT_EQ(m.dos_open(name, 0), -1) << name;
-    EXPECT_EQ(m.dos_open(name, 1), -1) << name;
-    EXPECT_EQ(m.dos_open(name, 2), -1) << name;
-    EXPECT_EQ(m.dos_open_append(name), -1) << name;
-    EXPECT_EQ(m.dos_create(name), -1) << name;
-    EXPECT_FALSE(m.dos_file_info(name)) << name;
+    EXPECT_FALSE(m.dos_files().exists(name)) << name;
+    EXPECT_EQ(m.dos_files().open(name, 0), -1) << name;
+    EXPECT_EQ(m.dos_files().open(name, 1), -1) << name;
+    EXPECT_EQ(m.dos_files().open(name, 2), -1) << name;
+    EXPECT_EQ(m.dos_files().open_append(name), -1) << name;
+    EXPECT_EQ(m.dos_files().create(name), -1) << name;
+    EXPECT_FALSE(m.dos_directories().file_info(name)) << name;
   }
-  const auto listed = m.dos_find("D:P*.*");
+  const auto listed = m.dos_directories().find("D:P*.*");
   ASSERT_TRUE(listed);
   EXPECT_TRUE(listed->empty());
-  EXPECT_EQ(m.dos_delete("D:PIPE"), DosError::FileNotFound);
+  EXPECT_EQ(m.dos_directories().delete_file("D:PIPE"), DosError::FileNotFound);
   // The DOS device names are qz's own and still work.
-  const int h = m.dos_open("D:NUL", 0);
+  const int h = m.dos_files().open("D:NUL", 0);
   EXPECT_GE(h, 0);
-  m.dos_close(h);
+  m.dos_files().close(h);
 }
 
 TEST(DosWildcards, MatchAsDosDoes) {

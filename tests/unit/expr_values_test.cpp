@@ -14,6 +14,9 @@
 #include "expr/number_format.h"
 #include "expr/variable_store.h"
 #include "interp/dispatcher.h"
+#include "machine/bios_clock.h"
+#include "machine/bios_keyboard.h"
+#include "machine/dos_memory.h"
 #include "test_support.h"
 
 namespace qz {
@@ -359,7 +362,7 @@ TEST(Functions, RandomSequenceIsRepeatable) {
 TEST(Functions, SeedIsTheLowWordOfTheTickCount) {
   ExprRig a, b;
   EXPECT_EQ(a.in.expr.seed, b.in.expr.seed);
-  const uint32_t ticks = a.machine->read_ticks();  // the virtual clock has not moved
+  const uint32_t ticks = a.machine->bios_clock().read_ticks();  // the virtual clock has not moved
   EXPECT_EQ(a.in.expr.seed, uint32_t(int32_t(int16_t(ticks & 0xFFFF))));
 }
 
@@ -379,7 +382,7 @@ TEST(Functions, MachineReadings) {
   expect_values(rig, {{"xcr(0)", "7"}, {"ypx(\"x\")", "-3"}, {"tim(0)", "10"}});
 
   // key: a waiting key is read; with a nonzero argument it stays waiting.
-  rig.machine->keyboard_push(0x1E61);
+  rig.machine->keyboard().push(0x1E61);
   expect_values(rig, {{"key(1)", "97"}, {"key(0)", "97"}, {"key(0)", "0"}});
 
   // pek reads segment %a; inp and aux read the ports.
@@ -588,9 +591,9 @@ TEST(VariableStore, ClearVariablesKeepsTheReservedOnes) {
   ExprRig rig;
   std::strcpy(reinterpret_cast<char*>(rig.in.answer()), "hello");
   rig.run({"C:%a=3;q=4", "D:s$(20);arr(5)", "C:s$=\"x\""});
-  const uint32_t free_before = rig.machine->heap().total_free();
+  const uint32_t free_before = rig.machine->dos_memory().heap().total_free();
   clear_variables(rig.in);
-  EXPECT_GT(rig.machine->heap().total_free(), free_before);
+  EXPECT_GT(rig.machine->dos_memory().heap().total_free(), free_before);
   expect_values(rig, {{"%a", "3"}, {"%b", "hello"}, {"q", "0"}, {"s$", "0"}});
 }
 

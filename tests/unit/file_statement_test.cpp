@@ -8,6 +8,9 @@
 #include <string>
 
 #include "expr/variable_store.h"
+#include "machine/dos_environment.h"
+#include "machine/dos_memory.h"
+#include "machine/dos_names.h"
 #include "test_support.h"
 
 namespace qz {
@@ -90,14 +93,14 @@ TEST_F(FileStatement, LoadingAnotherFileGivesBackTheFirstOnesRoom) {
   write("a.dat", pattern(3000));
   write("b.dat", pattern(3000));
   auto r = rig({"FJ:p,\"a.dat\"", "FJ:p,\"b.dat\"", "FJ:p,\"a.dat\"", "FJ:p,\"b.dat\""});
-  const uint32_t before = r->machine->heap().largest_free();
+  const uint32_t before = r->machine->dos_memory().heap().largest_free();
   test::run(*r);
   // One file's room is in use after four loads: each load gave back the one before.
-  EXPECT_GE(r->machine->heap().largest_free() + 3100, before);
-  const uint16_t blocks_before = r->machine->dos_largest_block();
+  EXPECT_GE(r->machine->dos_memory().heap().largest_free() + 3100, before);
+  const uint16_t blocks_before = r->machine->dos_memory().largest_block();
   auto s = rig({"FXJ:p,\"a.dat\"", "FXJ:p,\"b.dat\"", "FXJ:p,\"a.dat\""});
   test::run(*s);
-  EXPECT_GE(s->machine->dos_largest_block() + 200u, blocks_before);
+  EXPECT_GE(s->machine->dos_memory().largest_block() + 200u, blocks_before);
 }
 
 TEST_F(FileStatement, AFailedReadFillsTheRecordAndSaysSo) {
@@ -122,7 +125,7 @@ TEST_F(FileStatement, TransfersWithoutAFileOrBuffer) {
 TEST_F(FileStatement, DateShowsTheMachinesDate) {
   auto r = rig({"VX:\"date\""});
   test::run(*r);
-  const DosDate d = r->machine->dos_date();
+  const DosDate d = dos_date();
   static const char* const DAYS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   char want[64];
   std::snprintf(want, sizeof want, "Current date is %s %02u-%02u-%04u", DAYS[d.weekday],

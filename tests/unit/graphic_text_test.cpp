@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "machine/dos_memory.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
 #include "test_support.h"
@@ -17,7 +18,7 @@ constexpr std::array<uint8_t, 4> COLOURS = {0, 1, 2, 3};
 
 // A GlyphRecord of one byte per row (4 pixels) written into the data segment.
 uint16_t put_record(Machine& m, uint8_t width, std::vector<uint8_t> rows) {
-  const uint16_t at = uint16_t(m.heap().allocate(uint32_t(rows.size() + 1)));
+  const uint16_t at = uint16_t(m.dos_memory().heap().allocate(uint32_t(rows.size() + 1)));
   m.memory().write8(DATA_SEG, at, width);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     m.memory().write8(DATA_SEG, uint16_t(at + 1 + i), rows[i]);
@@ -223,7 +224,7 @@ TEST(DrawGlyph, PixelsOffTheScreenAreNotDrawnElsewhere) {
 // segment, whose offset it gives: the glyph of 'A' has width 3, that of 'B' width 4, and
 // code 127 (the cursor) is one pixel. The other glyphs are empty, of width 0.
 uint16_t select_small_font(test::Rig& rig, uint8_t extended = 0) {
-  const uint16_t at = uint16_t(rig.machine->heap().allocate(32 + 256 * 3));
+  const uint16_t at = uint16_t(rig.machine->dos_memory().heap().allocate(32 + 256 * 3));
   uint8_t* f = rig.in.ds() + at;
   std::fill(f, f + 32 + 256 * 3, 0);
   f[0] = FONT_MAGIC, f[2] = 6, f[3] = 10, f[4] = 1, f[5] = 2, f[6] = extended;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "graphics_support.h"
+#include "machine/dos_memory.h"
+#include "machine/dos_names.h"
 
 namespace qz {
 namespace {
@@ -194,7 +196,7 @@ TEST(Stash, PlanarRestoreLeavesAllPlanesEnabled) {
 
 TEST(Stash, NoRoomIsAnMspaceError) {
   test::GraphicsRig rig(19);
-  while (rig.machine->dos_alloc_block(0x400) != 0) {
+  while (rig.machine->dos_memory().alloc_block(0x400) != 0) {
   }
   rig.g("", true, true);
   EXPECT_TRUE(rig.in.error);

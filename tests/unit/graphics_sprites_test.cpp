@@ -10,6 +10,7 @@
 #include "graphics/sprites.h"
 #include "graphics/video_primitives.h"
 #include "graphics_support.h"
+#include "machine/dos_memory.h"
 
 namespace qz {
 namespace {
@@ -308,7 +309,7 @@ TEST(Sprites, StoreInAMemoryBlock) {
     ASSERT_TRUE(lookup_variable(rig.in, false));
     VariableEntry e = top_variable(rig.in);
     drop_operand(rig.in);
-    const uint16_t block = rig.machine->dos_alloc_block(paragraphs);
+    const uint16_t block = rig.machine->dos_memory().alloc_block(paragraphs);
     e.set_kind(VAR_BLOCK);
     e.set_text(block);
     rig.g("s blk");

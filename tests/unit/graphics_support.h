@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "expr/statements.h"
 #include "expr/variable_store.h"
-#include "runtime/handlers.h"
+#include "graphics/statements.h"
 #include "runtime/screen.h"
 #include "test_support.h"
 

@@ -4,6 +4,8 @@
 
 #include "host/headless_front_end.h"
 #include "host/keymap.h"
+#include "machine/bios_clock.h"
+#include "machine/bios_keyboard.h"
 #include "machine/machine.h"
 #include "runtime/keyboard.h"
 
@@ -77,14 +79,14 @@ TEST(HeadlessFrontEnd, UntimedKeysWaitForAKeyRead) {
   HeadlessFrontEnd host(m, {parse_key_script("ab", error).value()});
   m.set_front_end(&host);
   uint64_t start = m.clock().now_micros();
-  EXPECT_FALSE(m.keyboard_wait(start + 1000, false));  // a timed wait types nothing
+  EXPECT_FALSE(m.keyboard().wait(start + 1000, false));  // a timed wait types nothing
   EXPECT_EQ(m.clock().now_micros(), start + 1000);
   EXPECT_FALSE(m.dos_input_status());
-  EXPECT_EQ(m.keyboard_read(), 0x1E61);
-  EXPECT_EQ(m.keyboard_read(), 0x3062);
-  EXPECT_THROW(m.keyboard_read(), RunEnded);  // used up with no deadline: the run ends
+  EXPECT_EQ(m.keyboard().read(), 0x1E61);
+  EXPECT_EQ(m.keyboard().read(), 0x3062);
+  EXPECT_THROW(m.keyboard().read(), RunEnded);  // used up with no deadline: the run ends
   EXPECT_TRUE(host.script_ran_out());
-  EXPECT_FALSE(m.keyboard_wait(m.clock().now_micros() + 500, true));  // deadline: clock runs
+  EXPECT_FALSE(m.keyboard().wait(m.clock().now_micros() + 500, true));  // deadline: clock runs
   m.set_front_end(nullptr);
 }
 
@@ -93,18 +95,18 @@ TEST(HeadlessFrontEnd, TimedKeysArriveAtTheirTick) {
   std::string error;
   HeadlessFrontEnd host(m, {parse_key_script("{wait 10}x{wait 5}y", error).value()});
   m.set_front_end(&host);
-  uint32_t t0 = m.read_ticks();
+  uint32_t t0 = m.bios_clock().read_ticks();
   m.clock().advance_to(m.clock().now_micros() + ticks_to_micros(9));
   EXPECT_FALSE(m.dos_input_status());
   // A wait with a deadline before the key ends at the deadline.
-  EXPECT_FALSE(m.keyboard_wait(m.clock().now_micros() + 1000, true));
+  EXPECT_FALSE(m.keyboard().wait(m.clock().now_micros() + 1000, true));
   // A key read sleeps until the key's time.
-  EXPECT_EQ(m.keyboard_read(), 0x2D78);
-  EXPECT_EQ(m.read_ticks(), t0 + 10);
+  EXPECT_EQ(m.keyboard().read(), 0x2D78);
+  EXPECT_EQ(m.bios_clock().read_ticks(), t0 + 10);
   // The next timed key is typed whatever the program is doing: here it sits in the buffer.
   m.clock().advance_to(m.clock().now_micros() + ticks_to_micros(6));
   EXPECT_TRUE(m.dos_input_status());
-  EXPECT_EQ(m.keyboard_read(), 0x1579);
+  EXPECT_EQ(m.keyboard().read(), 0x1579);
   m.set_front_end(nullptr);
 }
 

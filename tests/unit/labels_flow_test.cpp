@@ -5,6 +5,7 @@
 
 #include "interp/dispatcher.h"
 #include "interp/labels.h"
+#include "machine/dos_memory.h"
 #include "program/program_file.h"
 #include "program/scramble.h"
 #include "test_support.h"
@@ -164,7 +165,7 @@ TEST(Uses, UseFramesLiveInTheDataSegment) {
   rig.in.mods.h = rig.in.mods.j = false;
   fetch_line(rig.in);
   run_line(rig.in);
-  const uint8_t* frame = rig.machine->ds() + ds::USE_STACK;
+  const uint8_t* frame = rig.machine->dos_memory().ds() + ds::USE_STACK;
   auto field = [&](int i) { return uint16_t(frame[2 * i] | (frame[2 * i + 1] << 8)); };
   EXPECT_EQ(rig.in.flow.use_depth, 1);
   EXPECT_EQ(field(0), rig.in.text_segment);
@@ -194,19 +195,19 @@ TEST(Uses, ModuleBlocksAreFreedByEAndByL) {
   ModuleFile inner("lfinner.QZX", {"L: lfnext, go"});
   ModuleFile next("lfnext.QZX", {"T:never shown", "*go T:linked"});
   test::Rig rig;
-  const uint32_t free_before = rig.machine->dos_largest_block();
+  const uint32_t free_before = rig.machine->dos_memory().largest_block();
 
   rig.set_program(join({"U:lfmodule", "U:lfmodule", "T:back", "U:local"}));
   run(rig);
   EXPECT_EQ(screen(rig), "in the module|in the module|back|local.QZX not found");
-  EXPECT_EQ(rig.machine->dos_largest_block(), free_before);
+  EXPECT_EQ(rig.machine->dos_memory().largest_block(), free_before);
   EXPECT_EQ(rig.in.flow.table_end, 0);  // the module's label went with it
 
   rig.in.end_of_program = false;
   rig.set_program(join({"TX:", "U:lfouter", "T:never shown"}));
   run(rig);
   EXPECT_EQ(screen(rig), "linked");
-  EXPECT_EQ(rig.machine->dos_largest_block(), free_before);
+  EXPECT_EQ(rig.machine->dos_memory().largest_block(), free_before);
   EXPECT_EQ(rig.in.flow.use_depth, 0);
 }
 

@@ -132,5 +132,42 @@ TEST(LineCache, FetchAfterTheTextChangedInPlace) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(rig.in.line())), "T:x");
 }
 
+TEST(LineCache, AnyWriteIntoTheTextRenewsWhatWasLearnedOfItsLines) {
+  // What was learned of a line holds until something writes into its text, whoever writes
+  // and whatever the byte: the decoded form is then given back empty, and the line is
+  // scanned again.
+  test::Rig rig(join({"*l C:i=i+1", "C:k=k+1", "J(k<3):l", "T:one two"}));
+  run(rig);
+  auto fetch_at = [&](uint16_t offset) {
+    rig.in.next_offset = offset;
+    fetch_line(rig.in);
+    return std::string(reinterpret_cast<const char*>(rig.in.line()));
+  };
+  fetch_at(0);
+  ASSERT_NE(rig.in.fetched_line, nullptr);
+  EXPECT_EQ(rig.in.lines.decoded(*rig.in.fetched_line).kind, DecodedLine::Compute)
+      << "kept from the run";
+  Memory& mem = rig.machine->memory();
+  mem.write8(rig.in.text_segment, 6, mem.read8(rig.in.text_segment, 6));  // the same byte
+  fetch_at(0);
+  EXPECT_EQ(rig.in.lines.decoded(*rig.in.fetched_line).length, 0) << "made again from the text";
+
+  // A line end written into "T:one two" by a plain write is found by the next fetch.
+  const uint16_t last = uint16_t(rig.in.text_length - 11);
+  EXPECT_EQ(fetch_at(last), "T:one two");
+  mem.write8(rig.in.text_segment, uint16_t(last + 5), 13);
+  EXPECT_EQ(fetch_at(last), "T:one");
+  // The rest is a line of its own, past the byte after the line end (skipped as a line feed).
+  EXPECT_EQ(fetch_at(rig.in.next_offset), "wo");
+
+  // A write elsewhere leaves the text's lines as they were learned.
+  fetch_at(0);
+  rig.in.lines.decoded(*rig.in.fetched_line) = DecodedLine{};
+  rig.in.lines.decoded(*rig.in.fetched_line).length = 7;
+  mem.write8(0x5000, 0, 1);
+  fetch_at(0);
+  EXPECT_EQ(rig.in.lines.decoded(*rig.in.fetched_line).length, 7);
+}
+
 }  // namespace
 }  // namespace qz

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "machine/bios_clock.h"
+#include "machine/bios_keyboard.h"
+#include "machine/dos_memory.h"
 #include "machine/fonts.h"
 #include "machine/range_allocator.h"
 
@@ -52,6 +55,65 @@ TEST(Memory, CopiesMoveForwardByteByByte) {
   }
 }
 
+TEST(Memory, EveryWriteIntoAWatchedRangeMovesTheVersionOn) {
+  // The range 2000:0100 to 2000:01FF is watched; each writer writes once, and the version
+  // moves on exactly when a byte it wrote lies in the range.
+  struct Case {
+    const char* name;
+    void (*write)(Memory& mem);
+    bool moves;
+  };
+  const Case cases[] = {
+      {"a byte inside", [](Memory& mem) { mem.write8(0x2000, 0x0150, 1); }, true},
+      {"a byte at the start", [](Memory& mem) { mem.write8(0x2000, 0x0100, 1); }, true},
+      {"a byte at the end", [](Memory& mem) { mem.write8(0x2000, 0x01FF, 1); }, true},
+      {"the same byte by another segment", [](Memory& mem) { mem.write8(0x2010, 0x0000, 1); },
+       true},
+      {"a word across the start", [](Memory& mem) { mem.write16(0x2000, 0x00FF, 0x0101); }, true},
+      {"a double word across the end", [](Memory& mem) { mem.write32(0x2000, 0x01FE, 0x01010101); },
+       true},
+      {"a copy into it", [](Memory& mem) { mem.copy(0x2000, 0x01F0, 0x3000, 0, 32); }, true},
+      {"a copy out of it", [](Memory& mem) { mem.copy(0x3000, 0, 0x2000, 0x0100, 32); }, false},
+      {"a writable span over it", [](Memory& mem) { (void)mem.span(0x20000, 0x1000); }, true},
+      {"a byte before it in the same page", [](Memory& mem) { mem.write8(0x2000, 0x00FF, 1); },
+       false},
+      {"a byte after it in the same page", [](Memory& mem) { mem.write8(0x2000, 0x0200, 1); },
+       false},
+      {"a byte elsewhere", [](Memory& mem) { mem.write8(0x5000, 0x0150, 1); }, false},
+      {"video memory", [](Memory& mem) { mem.write8(TEXT_SEG, 0x0150, 1); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Memory mem;
+    mem.watch(linear_address(0x2000, 0x0100), 0x100);
+    const uint64_t before = mem.watched_version();
+    c.write(mem);
+    EXPECT_EQ(mem.watched_version() != before, c.moves);
+    // Unwatched, the range is plain memory again.
+    mem.unwatch(linear_address(0x2000, 0x0100), 0x100);
+    const uint64_t after = mem.watched_version();
+    c.write(mem);
+    EXPECT_EQ(mem.watched_version(), after);
+  }
+}
+
+TEST(Memory, RangesWatchedTwiceStayWatchedUntilUnwatchedTwice) {
+  Memory mem;
+  const uint32_t start = linear_address(0x2000, 0);
+  const uint64_t initial = mem.watched_version();
+  mem.watch(start, 16);
+  mem.watch(start, 16);
+  EXPECT_GT(mem.watched_version(), initial) << "what was learned before the watch is not known";
+  mem.unwatch(start, 16);
+  uint64_t v = mem.watched_version();
+  mem.write8(0x2000, 3, 1);
+  EXPECT_EQ(mem.watched_version(), v + 1);
+  mem.unwatch(start, 16);
+  v = mem.watched_version();
+  mem.write8(0x2000, 3, 1);
+  EXPECT_EQ(mem.watched_version(), v);
+}
+
 TEST(Machine, FixedAreasAtPowerOn) {
   Machine m;
   EXPECT_EQ(m.memory().read8(ROM_SEG, MODEL_BYTE_OFFSET), MODEL_BYTE);
@@ -84,28 +146,28 @@ TEST(RangeAllocator, FirstFitMergesAndMeasuresFreeSpace) {
 
 TEST(DosBlocks, AllocateFreeAndRefuse) {
   Machine m;
-  uint16_t a = m.dos_alloc_block(2048), b = m.dos_alloc_block(4096);
+  uint16_t a = m.dos_memory().alloc_block(2048), b = m.dos_memory().alloc_block(4096);
   ASSERT_NE(a, 0);
   ASSERT_NE(b, 0);
   EXPECT_EQ(b, a + 2048);
-  EXPECT_EQ(m.dos_alloc_block(0x10000), 0);  // larger than the arena
-  uint32_t before = m.dos_largest_block();
-  EXPECT_TRUE(m.dos_free_block(a));
-  EXPECT_FALSE(m.dos_free_block(a));
-  EXPECT_EQ(m.dos_alloc_block(100), a);
-  EXPECT_EQ(m.dos_largest_block(), before);
+  EXPECT_EQ(m.dos_memory().alloc_block(0x10000), 0);  // larger than the arena
+  uint32_t before = m.dos_memory().largest_block();
+  EXPECT_TRUE(m.dos_memory().free_block(a));
+  EXPECT_FALSE(m.dos_memory().free_block(a));
+  EXPECT_EQ(m.dos_memory().alloc_block(100), a);
+  EXPECT_EQ(m.dos_memory().largest_block(), before);
 }
 
 TEST(Keyboard, RingBufferHoldsFifteenKeysAndWraps) {
   Machine m;
-  for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.keyboard_push(uint16_t(0x1E00 + i)));
-  EXPECT_FALSE(m.keyboard_push(0x2000));  // full: one slot always stays empty
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.keyboard().push(uint16_t(0x1E00 + i)));
+  EXPECT_FALSE(m.keyboard().push(0x2000));  // full: one slot always stays empty
   for (int round = 0; round < 40; ++round) {
-    EXPECT_EQ(m.keyboard_read(), uint16_t(0x1E00 + round));
-    EXPECT_TRUE(m.keyboard_push(uint16_t(0x1E00 + 15 + round)));
+    EXPECT_EQ(m.keyboard().read(), uint16_t(0x1E00 + round));
+    EXPECT_TRUE(m.keyboard().push(uint16_t(0x1E00 + 15 + round)));
   }
-  m.keyboard_clear();
-  EXPECT_FALSE(m.keyboard_peek().has_value());
+  m.keyboard().clear();
+  EXPECT_FALSE(m.keyboard().peek().has_value());
   // The pointers live in the BIOS data area where programs can see them.
   uint16_t head = m.memory().read16(BIOS_DATA_SEG, bda::KBD_HEAD);
   EXPECT_EQ(head, m.memory().read16(BIOS_DATA_SEG, bda::KBD_TAIL));
@@ -132,7 +194,7 @@ TEST(Clock, TickConversionsAgree) {
     EXPECT_EQ(micros_to_ticks(ticks_to_micros(t) - (t ? 1 : 0)), t ? t - 1 : 0);
   }
   Machine m(ClockMode::Virtual);
-  EXPECT_EQ(m.read_ticks(), 786520u);
+  EXPECT_EQ(m.bios_clock().read_ticks(), 786520u);
   EXPECT_EQ(m.memory().read32(BIOS_DATA_SEG, bda::TICKS), 786520u);
 }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
 #include "program/scramble.h"
 #include "runtime/interpreter.h"
 #include "test_support.h"
@@ -95,7 +97,7 @@ class ProgramFiles : public ::testing::Test {
 
 TEST_F(ProgramFiles, LoadUnscramblesWhatTheWriterScrambled) {
   Machine m;
-  uint16_t seg = m.dos_alloc_block(16);
+  uint16_t seg = m.dos_memory().alloc_block(16);
   for (std::string plain : {std::string("T:x"), std::string("T:hello\r\n"), std::string("A")}) {
     std::vector<uint8_t> bytes(plain.begin(), plain.end());
     scramble_text(bytes);
@@ -135,10 +137,10 @@ TEST_F(ProgramFiles, AProgramsNameStaysInsideThePathEntry) {
             (dir / "b" / "c" / "MODULE.QZX").string());
   // The program's ".." stops at the entry's directory.
   EXPECT_EQ(search_path(m, "..\\..\\SECRET.QZX", "QZTESTPATH").name, "..\\..\\SECRET.QZX");
-  EXPECT_FALSE(m.dos_exists(search_path(m, "..\\..\\SECRET.QZX", "QZTESTPATH").file));
+  EXPECT_FALSE(m.dos_files().exists(search_path(m, "..\\..\\SECRET.QZX", "QZTESTPATH").file));
   // The user's own name (the program named on the command line) may climb.
-  EXPECT_TRUE(
-      m.dos_exists(search_path(m, "..\\..\\SECRET.QZX", "QZTESTPATH", NameOwner::User).file));
+  EXPECT_TRUE(m.dos_files().exists(
+      search_path(m, "..\\..\\SECRET.QZX", "QZTESTPATH", NameOwner::User).file));
   // A device is no program file.
   EXPECT_EQ(program_file_size(m, "CON"), -1);
   ::unsetenv("QZTESTPATH");

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "machine/dos_files.h"
 #include "test_support.h"
 
 namespace qz {
@@ -102,7 +103,7 @@ TEST(PutChar, PrinterEchoGetsCrLfAndNoOtherControls) {
   const std::string path = "printer.txt";  // in the test's own working directory
   {
     test::Rig rig;
-    rig.machine->set_printer_path(path);
+    rig.machine->dos_files().set_printer_path(path);
     rig.in.options.printer_echo = true;
     type(rig.in, "ab\x07\x0c\rc");
   }

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "host/audio_out.h"
+#include "machine/bios_clock.h"
+#include "machine/bios_keyboard.h"
 #include "machine/front_end.h"
 #include "machine/machine.h"
+#include "machine/ports.h"
 #include "machine/speaker.h"
 
 namespace qz {
@@ -21,27 +24,27 @@ void program_channel2(Machine& m, uint16_t count) {
 TEST(Speaker, SoundsOnlyWithBothGateBits) {
   Machine m;
   program_channel2(m, 1000);
-  EXPECT_EQ(m.speaker().frequency(), 0);
+  EXPECT_EQ(m.ports().speaker().frequency(), 0);
   m.port_out(0x61, 0x01);
-  EXPECT_EQ(m.speaker().frequency(), 0);
+  EXPECT_EQ(m.ports().speaker().frequency(), 0);
   m.port_out(0x61, 0x03);
-  EXPECT_NEAR(m.speaker().frequency(), 1193.182, 0.001);
+  EXPECT_NEAR(m.ports().speaker().frequency(), 1193.182, 0.001);
   m.port_out(0x61, 0x02);
-  EXPECT_EQ(m.speaker().frequency(), 0);
+  EXPECT_EQ(m.ports().speaker().frequency(), 0);
 }
 
 TEST(Speaker, NewCountChangesTheTone) {
   Machine m;
   m.port_out(0x61, 0x4F);  // other bits of port 61h do not matter
   program_channel2(m, 2000);
-  EXPECT_NEAR(m.speaker().frequency(), 596.591, 0.001);
+  EXPECT_NEAR(m.ports().speaker().frequency(), 596.591, 0.001);
   // After a control word the counter waits for its full count: silent in between.
   m.port_out(0x43, 0xB6);
-  EXPECT_EQ(m.speaker().frequency(), 0);
+  EXPECT_EQ(m.ports().speaker().frequency(), 0);
   m.port_out(0x42, 0xE8);
-  EXPECT_EQ(m.speaker().frequency(), 0);
+  EXPECT_EQ(m.ports().speaker().frequency(), 0);
   m.port_out(0x42, 0x03);
-  EXPECT_NEAR(m.speaker().frequency(), 1193.182, 0.001);
+  EXPECT_NEAR(m.ports().speaker().frequency(), 1193.182, 0.001);
   EXPECT_EQ(m.port_in(0x61), 0x4F);
 }
 
@@ -49,7 +52,7 @@ TEST(Speaker, CountZeroIsTheLongestPeriod) {
   Machine m;
   program_channel2(m, 0);
   m.port_out(0x61, 3);
-  EXPECT_NEAR(m.speaker().frequency(), 1193182.0 / 65536, 0.001);
+  EXPECT_NEAR(m.ports().speaker().frequency(), 1193182.0 / 65536, 0.001);
 }
 
 TEST(Speaker, SingleByteAccessAndOtherChannels) {
@@ -90,7 +93,7 @@ TEST(Speaker, FrontEndHearsEveryChangeAndTheLogKeepsTimes) {
   ToneHost host;
   m.set_front_end(&host);
   ToneRecord record;
-  m.speaker().start_log(&record);
+  m.ports().speaker().start_log(&record);
   program_channel2(m, 1000);
   uint64_t t0 = m.clock().now_micros();
   m.port_out(0x61, 3);
@@ -115,16 +118,16 @@ TEST(Speaker, PortsAliasOnTenAddressBits) {
   m.port_out(0x442, 0xE8);
   m.port_out(0x442, 0x03);
   m.port_out(0x461, 3);
-  EXPECT_NEAR(m.speaker().frequency(), 1193.182, 0.001);
+  EXPECT_NEAR(m.ports().speaker().frequency(), 1193.182, 0.001);
 }
 
 TEST(Machine, DelayUntilKeepsTypedKeys) {
   Machine m;
-  m.keyboard_push(0x1E61);
+  m.keyboard().push(0x1E61);
   uint64_t t0 = m.clock().now_micros();
-  m.delay_until(t0 + 55'000);
+  m.bios_clock().delay_until(t0 + 55'000);
   EXPECT_EQ(m.clock().now_micros(), t0 + 55'000);
-  EXPECT_TRUE(m.keyboard_peek().has_value());
+  EXPECT_TRUE(m.keyboard().peek().has_value());
 }
 
 TEST(AudioOut, WithoutADeviceEverythingIsSilentlyAccepted) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "machine/bios_keyboard.h"
+#include "machine/dos_command_interpreter.h"
 #include "machine/front_end.h"
 #include "machine/machine.h"
 
@@ -55,14 +57,14 @@ TEST(StopPoint, EndsTheRunOnAStopOrACtrlCAndOtherwisePollsOnly) {
   m.stop_point();
   EXPECT_EQ(host.polls, 1);
 
-  m.keyboard_push(0x1E61);  // 'a' waits: DOS's break check lets it be
+  m.keyboard().push(0x1E61);  // 'a' waits: DOS's break check lets it be
   EXPECT_NO_THROW(m.stop_point());
-  EXPECT_TRUE(m.key_waiting());
-  m.keyboard_clear();
+  EXPECT_TRUE(m.keyboard().key_waiting());
+  m.keyboard().clear();
 
-  m.keyboard_push(0x2E03);  // Ctrl-C at the head of the buffer ends the run, taken
+  m.keyboard().push(0x2E03);  // Ctrl-C at the head of the buffer ends the run, taken
   EXPECT_THROW(m.stop_point(), RunEnded);
-  EXPECT_FALSE(m.key_waiting());
+  EXPECT_FALSE(m.keyboard().key_waiting());
 
   host.stop = true;
   EXPECT_THROW(m.stop_point(), RunEnded);
@@ -80,7 +82,7 @@ TEST(StopPoint, TypeAndCopyReadAFileAsFarAsItReachedWhenOpened) {
     PollingFrontEnd host;
     host.growing = "grow.txt";
     m.set_front_end(&host);
-    EXPECT_NO_THROW(m.dos_run_command(command));
+    EXPECT_NO_THROW(m.command_interpreter().run(command));
     m.set_front_end(nullptr);
     const auto made = std::filesystem::file_size("out.txt");
     EXPECT_EQ((made - 100000) % 16384, 0u);
@@ -97,7 +99,7 @@ TEST(StopPoint, AStopEndsACommandInTheMiddle) {
     PollingFrontEnd host;
     host.stop_after = 20;  // of some 500 pieces
     m.set_front_end(&host);
-    EXPECT_THROW(m.dos_run_command(command), RunEnded);
+    EXPECT_THROW(m.command_interpreter().run(command), RunEnded);
     m.set_front_end(nullptr);
     EXPECT_EQ(host.polls, 20);
     if (std::string(command) != "type big.txt") {

@@ -12,6 +12,7 @@
 
 #include "host/headless_front_end.h"
 #include "interp/dispatcher.h"
+#include "machine/dos_memory.h"
 #include "machine/machine.h"
 #include "program/scramble.h"
 #include "runtime/interpreter.h"
@@ -26,7 +27,7 @@ struct Rig {
     auto parsed = parse_key_script(keys, error);
     host = std::make_unique<HeadlessFrontEnd>(*machine, HeadlessOptions{parsed.value()});
     machine->set_front_end(host.get());
-    in.main_segment = machine->dos_alloc_block(2048);
+    in.main_segment = machine->dos_memory().alloc_block(2048);
     in.max_program_length = 32767;
     init_interpreter(in);
     set_program(program);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "interp/dispatcher.h"
+#include "machine/bios_keyboard.h"
 #include "test_support.h"
 
 namespace qz {
@@ -107,11 +108,11 @@ TEST(ScreenCommands, PausesTakeDelayUnitsOfClockTime) {
 
 TEST(ScreenCommands, APauseWithAKeyWaitingStillWaitsAndKeepsTheKey) {
   test::Rig rig("", "x");
-  rig.machine->keyboard_push('x');
+  rig.machine->keyboard().push('x');
   const uint64_t before = rig.machine->clock().now_micros();
   run(rig, {"Ts:d3"});
   EXPECT_GE(rig.machine->clock().now_micros() - before, 3 * DELAY_UNIT_MICROS);
-  EXPECT_TRUE(rig.machine->keyboard_peek().has_value());
+  EXPECT_TRUE(rig.machine->keyboard().peek().has_value());
 }
 
 TEST(ScreenCommands, PagesSeparateWhatIsShownFromWhatIsWritten) {

@@ -12,6 +12,7 @@
 #include "expr/variable_store.h"
 #include "graphics/video_primitives.h"
 #include "graphics_support.h"
+#include "machine/dos_memory.h"
 #include "machine/front_end.h"
 #include "runtime/graphic_text.h"
 #include "runtime/screen.h"
@@ -73,7 +74,7 @@ void show_sprite(test::GraphicsRig& rig, int x, int y) {
 // A glyph of two rows of four pixels of every value, drawn at (8, 5) in the mode's layout.
 void glyph(test::GraphicsRig& rig, bool xor_dots) {
   Machine& m = *rig.machine;
-  const uint16_t at = uint16_t(m.heap().allocate(3));
+  const uint16_t at = uint16_t(m.dos_memory().heap().allocate(3));
   m.memory().write8(DATA_SEG, at, 4);
   m.memory().write8(DATA_SEG, uint16_t(at + 1), 0xE4);
   m.memory().write8(DATA_SEG, uint16_t(at + 2), 0x1B);

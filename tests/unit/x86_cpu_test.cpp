@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "host/headless_front_end.h"
+#include "machine/bios_keyboard.h"
+#include "machine/dos_environment.h"
 #include "machine/machine.h"
 
 namespace qz {
@@ -194,18 +196,18 @@ const std::vector<ServiceCase>& service_cases() {
        [](Cpu& c) { EXPECT_EQ(c.regs().ax, 640); }},
       {"16h 00h reads a key",
        {0xB4, 0x00, 0xCD, 0x16, 0xCB},
-       [](Cpu& c) { c.m.keyboard_push(0x1E61); },
+       [](Cpu& c) { c.m.keyboard().push(0x1E61); },
        [](Cpu& c) {
          EXPECT_EQ(c.regs().ax, 0x1E61);
-         EXPECT_FALSE(c.m.key_waiting());
+         EXPECT_FALSE(c.m.keyboard().key_waiting());
        }},
       {"16h 01h sees a key and leaves it",
        {0xB4, 0x01, 0xCD, 0x16, 0xCB},
-       [](Cpu& c) { c.m.keyboard_push(0x1E61); },
+       [](Cpu& c) { c.m.keyboard().push(0x1E61); },
        [](Cpu& c) {
          EXPECT_EQ(c.regs().ax, 0x1E61);
          EXPECT_EQ(c.regs().flags & X86Registers::ZERO, 0);
-         EXPECT_TRUE(c.m.key_waiting());
+         EXPECT_TRUE(c.m.keyboard().key_waiting());
        }},
       {"16h 01h without a key",
        {0xB4, 0x01, 0xCD, 0x16, 0xCB},
@@ -227,7 +229,7 @@ const std::vector<ServiceCase>& service_cases() {
        {0xB4, 0x04, 0xCD, 0x1A, 0xCB},
        no_setup,
        [](Cpu& c) {
-         const DosDate d = c.m.dos_date();
+         const DosDate d = dos_date();
          EXPECT_EQ(c.regs().cl(), (d.year % 100 / 10) << 4 | d.year % 10);
          EXPECT_EQ(c.regs().dl(), (d.day / 10) << 4 | d.day % 10);
        }},
@@ -247,7 +249,7 @@ const std::vector<ServiceCase>& service_cases() {
        [](Cpu& c) { EXPECT_EQ(c.row(0), "Hi"); }},
       {"21h 01h key with echo",
        {0xB4, 0x01, 0xCD, 0x21, 0xCB},
-       [](Cpu& c) { c.m.keyboard_push(0x1071); },
+       [](Cpu& c) { c.m.keyboard().push(0x1071); },
        [](Cpu& c) {
          EXPECT_EQ(c.regs().al(), 'q');
          EXPECT_EQ(c.row(0), "q");
@@ -255,7 +257,7 @@ const std::vector<ServiceCase>& service_cases() {
       {"21h 08h extended key: 0, then its scan code",
        // mov ah,8; int 21h; mov bl,al; int 21h; retf
        {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC3, 0xCD, 0x21, 0xCB},
-       [](Cpu& c) { c.m.keyboard_push(0x3B00); },  // F1
+       [](Cpu& c) { c.m.keyboard().push(0x3B00); },  // F1
        [](Cpu& c) {
          EXPECT_EQ(c.regs().bl(), 0);
          EXPECT_EQ(c.regs().al(), 0x3B);
@@ -265,7 +267,7 @@ const std::vector<ServiceCase>& service_cases() {
        {0xBA, 0x20, 0x00, 0xB4, 0x0A, 0xCD, 0x21, 0xCB},
        [](Cpu& c) {
          c.m.memory().write8(CODE_SEG, 0x20, 10);
-         for (uint16_t key : {0x1E61, 0x3062, 0x0E08, 0x2E63, 0x1C0D}) c.m.keyboard_push(key);
+         for (uint16_t key : {0x1E61, 0x3062, 0x0E08, 0x2E63, 0x1C0D}) c.m.keyboard().push(key);
        },
        [](Cpu& c) {
          const Memory& mem = c.m.memory();
@@ -277,7 +279,7 @@ const std::vector<ServiceCase>& service_cases() {
        }},
       {"21h 0Bh input status, a key waiting",
        {0xB4, 0x0B, 0xCD, 0x21, 0xCB},
-       [](Cpu& c) { c.m.keyboard_push(0x1E61); },
+       [](Cpu& c) { c.m.keyboard().push(0x1E61); },
        [](Cpu& c) { EXPECT_EQ(c.regs().al(), 0xFF); }},
       {"21h 0Bh input status, none",
        {0xB4, 0x0B, 0xB0, 0x55, 0xCD, 0x21, 0xCB},
@@ -294,7 +296,7 @@ const std::vector<ServiceCase>& service_cases() {
        {0xB4, 0x2A, 0xCD, 0x21, 0xCB},
        no_setup,
        [](Cpu& c) {
-         const DosDate d = c.m.dos_date();
+         const DosDate d = dos_date();
          EXPECT_EQ(c.regs().cx, d.year);
          EXPECT_EQ(c.regs().dh(), d.month);
          EXPECT_EQ(c.regs().dl(), d.day);
@@ -357,7 +359,7 @@ TEST(X86Cpu, ServicesThatEndTheRun) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Cpu c;
-    for (uint16_t key : k.keys) c.m.keyboard_push(key);
+    for (uint16_t key : k.keys) c.m.keyboard().push(key);
     EXPECT_THROW(c.run(k.code), RunEnded);
     EXPECT_EQ(c.row(0), "");  // nothing was written
   }
@@ -365,7 +367,7 @@ TEST(X86Cpu, ServicesThatEndTheRun) {
 
 TEST(X86Cpu, BiosKeyReadGivesCtrlCAsAKey) {
   Cpu c;
-  c.m.keyboard_push(0x2E03);
+  c.m.keyboard().push(0x2E03);
   EXPECT_EQ(c.run({0xB4, 0x00, 0xCD, 0x16, 0xCB}), X86Result::Returned);
   EXPECT_EQ(c.regs().ax, 0x2E03);
 }
@@ -381,8 +383,8 @@ TEST(X86Cpu, CtrlCEndsAnEndlessLoop) {
   c.m.set_front_end(&host);
   const uint32_t ticks = c.m.clock().ticks();
   EXPECT_THROW(c.run(ENDLESS), RunEnded);
-  EXPECT_EQ(c.m.clock().ticks(), ticks + 3);  // ended when the key came
-  EXPECT_FALSE(c.m.key_waiting());            // DOS took the Ctrl-C
+  EXPECT_EQ(c.m.clock().ticks(), ticks + 3);   // ended when the key came
+  EXPECT_FALSE(c.m.keyboard().key_waiting());  // DOS took the Ctrl-C
   c.m.set_front_end(nullptr);
 }
 

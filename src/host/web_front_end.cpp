@@ -1,0 +1,117 @@
+#include "host/web_front_end.h"
+
+#include "host/window_layout.h"
+#include "machine/bios_keyboard.h"
+#include "machine/machine.h"
+
+namespace qz {
+
+bool WebFrontEnd::key_down(const WebKeyEvent& event) {
+  auto word = web_key_word(event);
+  if (!word) return false;
+  typed_.push_back(*word);
+  return true;
+}
+
+void WebFrontEnd::statement_hook(void* self, Machine& m) {
+  auto* fe = static_cast<WebFrontEnd*>(self);
+  if (++fe->statements_ % STATEMENTS_PER_LOOK != 0) return;
+  fe->poll(m);
+}
+
+void WebFrontEnd::deliver(Machine& m) {
+  while (!typed_.empty()) {
+    const uint16_t word = typed_.front();
+    typed_.pop_front();
+    if (m.keyboard().push(word)) continue;
+    if ((word & 0xFF) == 3) {
+      // Ctrl-C with the buffer full: like Ctrl-Break, it empties the buffer, so that a
+      // program that never reads keys can still be stopped.
+      m.keyboard().clear();
+      m.keyboard().push(word);
+    }
+    // Any other key is lost, as on the PC when its buffer is full.
+  }
+}
+
+void WebFrontEnd::poll(Machine& m) {
+  // Keys come only while the run sleeps, and each sleep ends with them delivered: the
+  // machine's key checks between waits need not poll (the turns come from the statement
+  // hook).
+  m.set_front_end_polls(false);
+  deliver(m);
+  const uint64_t now = page_.now_micros();
+  if (now - last_turn_us_ < TURN_MICROS) return;
+  // The lesson has kept the browser long enough: the page shows its progress and has its
+  // turn.
+  draw(m);
+  page_.sleep(0, PageSleep::Turn);
+  last_turn_us_ = page_.now_micros();
+  deliver(m);
+}
+
+WaitResult WebFrontEnd::wait(Machine& m, std::optional<uint64_t> deadline_us, bool want_key) {
+  for (;;) {
+    deliver(m);
+    if (m.keyboard().peek()) return WaitResult::Key;
+    if (stop_) return WaitResult::Stop;
+    const uint64_t now = m.clock().now_micros();
+    if (deadline_us && now >= *deadline_us) return WaitResult::Deadline;
+    draw(m);
+    std::optional<uint64_t> timeout;
+    if (deadline_us) timeout = *deadline_us - now;
+    const uint64_t before = page_.now_micros();
+    const bool ran_out = page_.sleep(timeout, want_key ? PageSleep::Key : PageSleep::Wait);
+    last_turn_us_ = page_.now_micros();
+    m.clock().advance_after_wait(now, last_turn_us_ - before, deadline_us, ran_out);
+  }
+}
+
+void WebFrontEnd::present(Machine& m) {
+  draw(m);
+}
+
+void WebFrontEnd::close(Machine& m) {
+  draw(m);
+  if (drawn_cursor_.shown) {
+    drawn_cursor_ = {};
+    page_.show_cursor(drawn_cursor_);
+  }
+  page_.tone(0);
+}
+
+PageCursor WebFrontEnd::cursor(const Machine& m) const {
+  PageCursor c;
+  // The hardware cursor of the text modes; in graphics modes programs draw their own.
+  if (!m.video().is_text()) return c;
+  const CursorInfo info = m.video().get_cursor(m.video().page());
+  const int cell_h = m.video().char_height();
+  const CursorLines lines = cursor_lines(info.start_line, info.end_line, cell_h);
+  if (!lines.visible() || info.row >= m.video().rows() || info.col >= m.video().columns()) return c;
+  // In the colour of the character under it.
+  const uint8_t attr = m.video().cell(m.video().page(), info.row, info.col).second;
+  c.shown = true;
+  c.x = info.col * 8;
+  c.y = info.row * cell_h + lines.first;
+  c.w = 8;
+  c.h = lines.last - lines.first + 1;
+  c.colour = text_colour(m, uint8_t(attr & 15));
+  return c;
+}
+
+void WebFrontEnd::draw(Machine& m) {
+  const uint64_t version = m.video().version();
+  if (!drawn_ || version != drawn_version_) {
+    render_display(m, image_);
+    page_.show_picture(image_);
+    drawn_ = true;
+    drawn_version_ = version;
+  }
+  const PageCursor c = cursor(m);
+  if (!(c == drawn_cursor_)) {
+    drawn_cursor_ = c;
+    page_.show_cursor(c);
+  }
+}
+
+}  // namespace qz
