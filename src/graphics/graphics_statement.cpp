@@ -54,7 +54,7 @@ void graphics_statement(Interpreter& in) {
     transfer_picture(in);
     return;
   }
-  if (in.screen.video_mode < 4) {
+  if (!graphics_mode(in.screen)) {
     report_error(in, Error::Mode);
     return;
   }

@@ -1,6 +1,7 @@
 #include "runtime/screen.h"
 
 #include "machine/dos_files.h"
+#include "machine/video_layout.h"
 #include "runtime/graphic_text.h"
 #include "runtime/interpreter.h"
 
@@ -182,8 +183,12 @@ void toggle_cursor(Interpreter& in) {
   }
   if (!graphics_mode(s)) return;  // text modes show the hardware cursor
   if (s.video_mode == 19) {
+    // The bottom line of the cursor's cell, its eight dots inverted.
     Memory& mem = in.m.memory();
-    uint16_t off = uint16_t(s.cursor_row * 2560 + s.cursor_col * 8 + 2240);
+    const PixelLayout layout = pixel_layout_of(s.video_mode);
+    const int cell = layout.cell_height;
+    const uint16_t off = uint16_t(layout.line_offset(s.cursor_row * cell + cell - 1) +
+                                  layout.byte_of(s.cursor_col * 8));
     for (int i = 0; i < 8; ++i) {
       mem.write8(GRAPHICS_SEG, uint16_t(off + i),
                  mem.read8(GRAPHICS_SEG, uint16_t(off + i)) ^ 0x0F);
