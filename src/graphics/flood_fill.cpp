@@ -147,9 +147,8 @@ void flood_fill(Interpreter& in, int16_t x, int16_t y, int16_t colour) {
   if (layout.has_dots() && layout.width == width && layout.height == height &&
       video.surface(0).lines_whole()) {
     VideoDrawing drawing(video);
-    const uint8_t bios_colour = uint8_t(colour);  // bit 7 asks the BIOS for XOR
-    RowSurface surface(drawing.surface(), target, layout.stored(bios_colour & 0x7F),
-                       (bios_colour & 0x80) != 0);
+    const Ink ink = pen_ink(layout, colour, 0);
+    RowSurface surface(drawing.surface(), target, layout.stored(ink.colour), ink.xor_dot);
     fill_region(surface, width, height, x, y);
   } else {
     DotSurface surface(video, target, colour);

@@ -36,20 +36,20 @@ constexpr int LARGEST_WIDTH = 640, LARGEST_HEIGHT = 480;
 
 // Every dot of the rectangle [x0, x1) x [y0, y1) (coordinates from 0) written as
 // write_dot(x, y, colour, 1, xor_mode) would write it, a row at a time: the bits the layout
-// stores for the colour, or (with bit 7 of the colour) those bits inverted.
+// stores for the pen's ink, or (when the ink XORs) those bits inverted.
 void paint_rectangle(BiosVideo& video, int x0, int x1, int y0, int y1, int16_t colour,
                      int16_t xor_mode) {
-  const uint8_t bios_colour = uint8_t(colour | xor_mode);
   const PixelLayout& layout = video.layout();
+  const Ink ink = pen_ink(layout, colour, xor_mode);
   if (layout.has_dots() && video.surface(0).lines_whole()) {
     x1 = std::min(x1, layout.width);
     y1 = std::min(y1, layout.height);
     if (x0 >= x1 || y0 >= y1) return;
     VideoDrawing drawing(video);
-    const uint8_t bits = layout.stored(bios_colour & 0x7F);
+    const uint8_t bits = layout.stored(ink.colour);
     for (int y = y0; y < y1; ++y) {
       PixelRow row(drawing.surface(), y);
-      if (bios_colour & 0x80) {
+      if (ink.xor_dot) {
         row.invert(x0, x1, bits);
       } else {
         row.fill(x0, x1, bits);

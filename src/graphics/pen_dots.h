@@ -7,7 +7,7 @@
 //
 // A dot is left out when it lies beyond the mode's screen (as a 16-bit coordinate, as the
 // BIOS gets it), and otherwise keeps the low bits of the colour that the mode has, or has
-// them XORed onto it when bit 7 of the BIOS colour asks for XOR. Modes without dots go
+// them XORed onto it when the pen's ink asks for XOR (pen_ink). Modes without dots go
 // through the BIOS service dot by dot.
 #pragma once
 
@@ -42,12 +42,12 @@ class WriteDotPen {
 template <int BITS, int PLANES>
 class LayoutDots {
  public:
-  LayoutDots(const VideoSurface& surface, uint8_t bios_colour)
+  LayoutDots(const VideoSurface& surface, Ink ink)
       : layout_(surface.layout()),
         width_(uint16_t(layout_.width)),
         height_(uint16_t(layout_.height)),
-        clear_(bios_colour & 0x80 ? 0x00 : 0xFF) {
-    const uint8_t stored = layout_.stored(bios_colour & 0x7F);
+        clear_(ink.xor_dot ? 0x00 : 0xFF) {
+    const uint8_t stored = layout_.stored(ink.colour);
     for (int p = 0; p < PLANES; ++p) {
       lines_[p] = surface.line(p, 0);
       patterns_[p] = layout_.fill_byte(p, stored);
@@ -201,21 +201,21 @@ void draw_dots(BiosVideo& video, int16_t colour, int16_t size, int16_t xor_mode,
     draw(pen);
     return;
   }
-  const uint8_t bios_colour = uint8_t(colour | xor_mode);
+  const Ink ink = pen_ink(video.layout(), colour, xor_mode);
   if (direct && video.layout().has_dots()) {
     VideoDrawing drawing(video);
     const VideoSurface& surface = drawing.surface();
     if (surface.lines_whole()) {
       if (surface.layout().planes == 4) {
-        return draw_with(LayoutDots<1, 4>(surface, bios_colour), count, draw);
+        return draw_with(LayoutDots<1, 4>(surface, ink), count, draw);
       }
       switch (surface.layout().bits) {
         case 2:
-          return draw_with(LayoutDots<2, 1>(surface, bios_colour), count, draw);
+          return draw_with(LayoutDots<2, 1>(surface, ink), count, draw);
         case 1:
-          return draw_with(LayoutDots<1, 1>(surface, bios_colour), count, draw);
+          return draw_with(LayoutDots<1, 1>(surface, ink), count, draw);
         default:
-          return draw_with(LayoutDots<8, 1>(surface, bios_colour), count, draw);
+          return draw_with(LayoutDots<8, 1>(surface, ink), count, draw);
       }
     }
   }

@@ -6,12 +6,27 @@
 
 #include <cstdint>
 
+#include "machine/video_layout.h"
+
 namespace qz {
 
 class BiosVideo;
 
 // The value of the xor arguments that asks for XOR drawing (bit 7 of the BIOS colour).
 inline constexpr int16_t XOR_DRAWING = 0x80;
+
+// What drawing in `colour` with the XOR flag `xor_mode` puts in a mode of `layout`: where
+// bit 7 of a colour asks the BIOS for XOR, colour and flag join in one BIOS colour, as they
+// reach its dot service; in 256 colours the byte is all colour and the flag alone XORs.
+struct Ink {
+  uint8_t colour;
+  bool xor_dot;
+};
+inline Ink pen_ink(const PixelLayout& layout, int16_t colour, int16_t xor_mode) {
+  if (!layout.xor_bit) return {uint8_t(colour), xor_mode != 0};
+  const uint8_t bios_colour = uint8_t(colour | xor_mode);
+  return {layout.colour_part(bios_colour), layout.asks_xor(bios_colour)};
+}
 
 // The points of a dot of each size around (0, 0) in the order write_dot writes them: the
 // first alone is a dot of size 1, the first four a 2x2 block, all nine the 3x3 block.

@@ -102,7 +102,11 @@ void BiosVideo::set_page(uint8_t page) {
 
 std::pair<uint8_t, uint8_t> BiosVideo::cell(uint8_t page, int row, int col) const {
   if (row < 0 || col < 0 || row >= rows() || col >= columns()) return {0, 7};
-  if (!is_text()) return {graphics_char(page, row, col), 7};
+  if (!is_text()) {
+    const uint8_t ch = graphics_char(page, row, col);
+    if (ch == 0 || (pages() == 1 && page != 0) || page >= pages()) return {0, 7};
+    return {glyph_shown(page, row, col, ch) ? ch : uint8_t(0), 7};
+  }
   uint16_t w = memory_.read16(mode_->segment, text_offset(page, row, col));
   return {uint8_t(w), uint8_t(w >> 8)};
 }

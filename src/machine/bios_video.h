@@ -26,6 +26,9 @@ struct CursorInfo {
   uint8_t start_line = 6, end_line = 7;
 };
 
+// What a character written in a graphics mode is: text, or a mark drawn as a character.
+enum class CharKind : uint8_t { Text, Mark };
+
 class BiosVideo {
  public:
   // Starts in mode 3 (80 x 25 colour text).
@@ -50,14 +53,22 @@ class BiosVideo {
   // 0, or XOR it onto the screen when bit 7 of the attribute is set (mode 19 takes the whole
   // byte as the colour). Modes 4 to 6 take the codes 128-255 from the table interrupt vector
   // 1Fh points to, or from the machine's own font while that vector is 0.
-  void write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count);
+  // A graphics mode of one page (4 to 6, 17 to 19) draws on it whatever page is given, at
+  // the cursor of the page given.
+  // A Mark (the software cursor) is drawn as the character is but is not a character of the
+  // screen's text.
+  void write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count,
+                  CharKind kind = CharKind::Text);
   // Teletype output (0Eh) on the shown page: control codes 7, 8, 10 and 13 act, others are
   // drawn (in `colour` in graphics modes), and the screen scrolls up at its bottom.
   void teletype(uint8_t ch, uint8_t colour = 7);
-  // Write a dot (0Ch; bit 7 of the colour XORs it onto the screen) and read one (0Dh), in
-  // graphics modes; points outside the screen are not drawn and read as 0. Each mode keeps
-  // the low bits of the colour it has (mode 19: seven bits when XORing, else all eight).
+  // Write a dot (0Ch) and read one (0Dh), in graphics modes; points outside the screen are
+  // not drawn and read as 0. Bit 7 of the colour XORs the dot onto the screen, except in
+  // mode 19, whose byte is all colour; each mode keeps the low bits of the colour it has.
   void write_dot(uint8_t page, uint16_t x, uint16_t y, uint8_t colour);
+  // The same dot with the XOR asked for apart from the colour, as drawing that has its own
+  // XOR flag asks for it: in mode 19 the whole byte is the colour either way.
+  void draw_dot(uint8_t page, uint16_t x, uint16_t y, uint8_t colour, bool xor_dot);
   uint8_t read_dot(uint8_t page, uint16_t x, uint16_t y);
   // Background and border colour (0Bh, BH 0): the border in text modes; in graphics modes
   // also palette register 0 (in modes 4 and 5 bit 4 brightens colours 1 to 3; mode 19 has
@@ -87,8 +98,10 @@ class BiosVideo {
     graphics_chars_ = chars;
     changed();
   }
-  // The character and attribute shown in a cell of a page (graphics modes: the last
-  // character the character service drew there, attribute 7).
+  // The character and attribute shown in a cell of a page. Graphics modes: the character
+  // the character service last drew there (attribute 7) while the cell's dots still show
+  // its glyph (its dots, and no others, in one colour); 0 once they no longer do (drawn
+  // over, XORed away), and for the software cursor, which is no text.
   std::pair<uint8_t, uint8_t> cell(uint8_t page, int row, int col) const;
 
   // --- the dots -------------------------------------------------------------------------
@@ -123,6 +136,12 @@ class BiosVideo {
   void text_fill(uint8_t page, int top, int left, int bottom, int right, uint8_t attr);
   void scroll_pixels(bool up, int lines, uint8_t colour, int top, int left, int bottom, int right);
   uint16_t text_offset(uint8_t page, int row, int col) const;
+  // The lines of the glyph the character service draws for `ch` in the current mode (one
+  // byte a line, the leftmost dot in bit 7; as many lines as the mode's character cell).
+  void glyph_lines(uint8_t ch, uint8_t* lines) const;
+  // Whether the dots of the cell show the glyph of `ch`: its dots all of one colour, and
+  // none of the others of that colour.
+  bool glyph_shown(uint8_t page, int row, int col, uint8_t ch) const;
   uint8_t& graphics_char(uint8_t page, int row, int col) {
     return graphics_chars_[std::size_t(((page & 7) * 30 + row) * 80 + col)];
   }

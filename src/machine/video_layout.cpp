@@ -22,6 +22,7 @@ PixelLayout pixel_layout(const VideoMode& mode) {
       break;
     case VideoFamily::Linear256:
       layout.bits = 8;
+      layout.xor_bit = false;
       break;
     case VideoFamily::Text:
     case VideoFamily::Blank:

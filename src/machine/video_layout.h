@@ -25,6 +25,8 @@ struct PixelLayout {
   uint8_t colour_mask = 0xFF;          // the bits of a colour that a dot stores
   uint8_t read_mask = 0xFF;            // the stored bits that a dot's colour is read from
   bool colour_to_every_plane = false;  // bit 0 of a colour goes to all four planes
+  bool xor_bit = true;  // bit 7 of a colour given to the dot services asks for XOR (not in
+                        // 256 colours, where the whole byte is the colour)
 
   bool has_dots() const { return width != 0; }
   // From the start of a page to the first byte of line y.
@@ -39,6 +41,10 @@ struct PixelLayout {
   uint8_t lane_mask() const { return uint8_t((1u << bits) - 1); }
   uint8_t dot_mask(int x) const { return uint8_t(lane_mask() << shift_of(x)); }
 
+  // Of a colour given to the dot and character services: whether it asks for XOR, and the
+  // colour it draws.
+  bool asks_xor(uint8_t colour) const { return xor_bit && (colour & 0x80) != 0; }
+  uint8_t colour_part(uint8_t colour) const { return xor_bit ? colour & 0x7F : colour; }
   // The bits a dot written in `colour` stores: the low bits of the colour that the mode has,
   // in the planar modes bit p in plane p.
   uint8_t stored(uint8_t colour) const {

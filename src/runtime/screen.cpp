@@ -195,7 +195,8 @@ void toggle_cursor(Interpreter& in) {
     }
   } else if (s.cursor_kind != 0) {
     in.m.video().set_cursor(0, uint8_t(s.cursor_row), uint8_t(s.cursor_col));
-    in.m.video().write_char(0, uint8_t(s.cursor_kind), uint8_t((s.attribute & 0x0F) | 0x80), 1);
+    in.m.video().write_char(0, uint8_t(s.cursor_kind), uint8_t((s.attribute & 0x0F) | 0x80), 1,
+                            CharKind::Mark);
   }
 }
 

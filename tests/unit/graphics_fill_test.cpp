@@ -248,7 +248,7 @@ TEST(FloodFill, ColoursThatChangeNothingEnd) {
       {4, "g 5,5 p 4"},     // stored as 0 in a mode of four colours
       {6, "g 5,5 p 2"},     // stored as 0 in a mode of two colours
       {19, "g 5,5 p 256"},  // only the low byte reaches the BIOS
-      {19, "g 5,5 p 128"},  // XOR with nothing
+      {13, "g 5,5 p 128"},  // XOR with nothing
       {19, "g -1,5 p 3"},   // off the screen
       {19, "g 320,5 p 3"},  // off the screen
       {19, "g 5,200 p 3"},  // off the screen
@@ -259,6 +259,16 @@ TEST(FloodFill, ColoursThatChangeNothingEnd) {
     EXPECT_FALSE(rig.in.error) << c.text;
     EXPECT_EQ(rig.lit(screen_of(rig).width, screen_of(rig).height), 0) << c.text;
   }
+}
+
+// Mode 19's byte is all colour: the colours 128 to 255 fill, and bit 7 asks for no XOR.
+TEST(FloodFill, Mode19FillsWithEveryColour) {
+  test::GraphicsRig rig(19);
+  rig.g("g 5,5 p 140");
+  EXPECT_EQ(rig.dot(0, 0), 140);
+  EXPECT_EQ(rig.dot(319, 199), 140);
+  rig.g("g 5,5 p 255");
+  EXPECT_EQ(rig.dot(160, 100), 255);
 }
 
 TEST(FloodFill, XorColourInvertsEachDotOnce) {

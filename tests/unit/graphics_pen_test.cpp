@@ -147,6 +147,26 @@ TEST(Pen, StraightXorLinesShowEveryPoint) {
   EXPECT_EQ(rig.lit(320, 200), 0);
 }
 
+// In mode 19 the whole byte is the colour: the pen, lines and bars draw colours 128 to 255,
+// and XOR comes from the XOR flag alone, with the whole byte.
+TEST(Pen, Mode19DrawsEveryColour) {
+  test::GraphicsRig rig(19);
+  rig.g("c 140 g 10,10 f 0");
+  EXPECT_EQ(rig.dot(10, 10), 140);
+  rig.g("c 200,2 g 20,20 f 0 c 255,1 g 30,30 d 40,30 g 50,50 b 5,5");
+  EXPECT_EQ(rig.dot(21, 21), 200);
+  EXPECT_EQ(rig.dot(40, 30), 255);
+  EXPECT_EQ(rig.dot(54, 54), 255);
+  rig.g("o 1 c 129,1 g 10,10 f 0 g 30,30 d 35,30 g 50,50 b 2,2");
+  EXPECT_EQ(rig.dot(10, 10), 140 ^ 129);
+  EXPECT_EQ(rig.dot(35, 30), 255 ^ 129);
+  EXPECT_EQ(rig.dot(51, 51), 255 ^ 129);
+  EXPECT_EQ(rig.dot(52, 52), 255);
+  // A colour of 16 bits reaches the screen as its low byte.
+  rig.g("o 0 c 300 g 60,60 f 0");
+  EXPECT_EQ(rig.dot(60, 60), 300 & 0xFF);
+}
+
 TEST(Pen, DiagonalLineIsConnectedFromStartToEnd) {
   test::GraphicsRig rig(19);
   rig.g("c 1 g 5,7 d 105,57");

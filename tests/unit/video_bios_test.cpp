@@ -51,7 +51,7 @@ TEST(VideoDots, Bit7XorsAndTwiceRestores) {
   };
   const Case cases[] = {
       {4, 3, 0x81, 2},   {6, 1, 0x81, 0},  {13, 0x0B, 0x83, 0x08},
-      {18, 5, 0x8F, 10}, {17, 1, 0x81, 0}, {19, 0x48, 0x8F, 0x47},
+      {18, 5, 0x8F, 10}, {17, 1, 0x81, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.mode));
@@ -63,6 +63,19 @@ TEST(VideoDots, Bit7XorsAndTwiceRestores) {
     m.video().write_dot(0, 7, 7, c.second);
     EXPECT_EQ(m.video().read_dot(0, 7, 7), c.first);
   }
+}
+
+// Mode 19 has 256 colours: the whole byte is the colour, and bit 7 asks for no XOR.
+TEST(VideoDots, Mode19TakesTheWholeByte) {
+  Machine m;
+  m.video().set_mode(19);
+  m.video().write_dot(0, 7, 7, 0x48);
+  m.video().write_dot(0, 7, 7, 0x8F);
+  EXPECT_EQ(m.video().read_dot(0, 7, 7), 0x8F);
+  EXPECT_EQ(m.memory().read8(0xA000, 7 * 320 + 7), 0x8F);
+  // XOR asked for apart from the colour XORs the whole byte.
+  m.video().draw_dot(0, 7, 7, 0x81, true);
+  EXPECT_EQ(m.video().read_dot(0, 7, 7), 0x0E);
 }
 
 TEST(VideoDots, OutsideTheScreenNothingIsDrawn) {
