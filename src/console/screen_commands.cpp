@@ -81,7 +81,7 @@ void foreground(Interpreter& in, int16_t n) {
 void pages(Interpreter& in, int16_t n) {
   ScreenState& s = in.screen;
   s.show_page = n;
-  in.m.video_set_page(uint8_t(n));
+  in.m.video().set_page(uint8_t(n));
   if (in.at_cursor() == ',') {
     ++in.cursor;
     s.write_page = eval_int(in);
@@ -122,7 +122,7 @@ void set_cursor_shape(Interpreter& in, int16_t n) {
   } else if (n == 3) {
     start = (e + 1) >> 1, end = e;
   }
-  in.m.video_set_cursor_shape(uint8_t(start), uint8_t(end));
+  in.m.video().set_cursor_shape(uint8_t(start), uint8_t(end));
 }
 
 void set_window(Interpreter& in, int16_t n) {

@@ -37,16 +37,16 @@ void run_system_command(Interpreter& in) {
 
   Machine& m = in.m;
   ScreenState& s = in.screen;
-  const uint8_t page = m.video_page();
+  const uint8_t page = m.video().page();
   // While a graphics font draws the text its cursor counts pixels, not character cells:
   // the command's output then goes where the BIOS cursor is, and the text cursor stays.
   const bool in_cells = !graphics_font_selected(in);
-  if (in_cells) m.video_set_cursor(page, uint8_t(s.cursor_row), uint8_t(s.cursor_col));
+  if (in_cells) m.video().set_cursor(page, uint8_t(s.cursor_row), uint8_t(s.cursor_col));
   m.command_interpreter().run(command);
   if (!in_cells) return;
 
   // The BIOS cursor is in emulated memory: it is taken only as far as the window allows.
-  const CursorInfo after = m.video_get_cursor(page);
+  const CursorInfo after = m.video().get_cursor(page);
   set_cursor(in, std::clamp<int16_t>(after.col, s.win_left, s.win_right),
              std::clamp<int16_t>(after.row, s.win_top, s.win_bottom));
 }

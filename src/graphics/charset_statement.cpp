@@ -141,7 +141,7 @@ void select_graphics_font(Interpreter& in) {
   skip_blanks(in);
   const bool was_selected = graphics_font_selected(in);
   f.font_offset = 0;
-  if (s.video_mode < 4) return;  // no graphics font in the text modes
+  if (!graphics_mode(s)) return;  // no graphics font in the text modes
   if (in.at_cursor() == 0) {
     s.cursor_kind = 95;
     drop_font(in, was_selected);

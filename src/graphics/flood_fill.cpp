@@ -16,8 +16,8 @@ namespace {
 // The dots through the BIOS services, one at a time: every mode the BIOS draws.
 class DotSurface {
  public:
-  DotSurface(Machine& m, uint8_t target, int16_t colour)
-      : m_(m), target_(target), colour_(colour) {}
+  DotSurface(BiosVideo& video, uint8_t target, int16_t colour)
+      : video_(video), target_(target), colour_(colour) {}
   bool is_target(int y, int x) const { return read(x, y) == target_; }
   int find_other(int y, int from, int to) const {
     while (from < to && read(from, y) == target_) ++from;
@@ -32,27 +32,27 @@ class DotSurface {
     return x;
   }
   void fill(int y, int from, int to) {
-    for (int x = from; x < to; ++x) write_dot(m_, int16_t(x), int16_t(y), colour_, 1, 0);
+    for (int x = from; x < to; ++x) write_dot(video_, int16_t(x), int16_t(y), colour_, 1, 0);
   }
 
  private:
-  uint8_t read(int x, int y) const { return read_dot(m_, int16_t(x), int16_t(y)); }
-  Machine& m_;
+  uint8_t read(int x, int y) const { return read_dot(video_, int16_t(x), int16_t(y)); }
+  BiosVideo& video_;
   uint8_t target_;
   int16_t colour_;
 };
 
 // The dots of the mode's memory, read and written a row at a time: each dot of the region
-// gets the bits the BIOS gave the first dot of the fill, or (with an XOR colour) has the
-// same bits inverted.
+// gets the bits the layout stores for the fill's colour, as the BIOS gave the first dot, or
+// (with an XOR colour) has those bits inverted.
 class RowSurface {
  public:
-  RowSurface(const PixelLayout& layout, uint8_t target, uint8_t bits, bool invert)
-      : layout_(layout),
+  RowSurface(const VideoSurface& surface, uint8_t target, uint8_t bits, bool invert)
+      : surface_(surface),
         target_(target),
         bits_(bits),
         invert_(invert),
-        row_(layout, 0),
+        row_(surface, 0),
         pattern_(row_.pattern(target)) {}
   bool is_target(int y, int x) const { return row(y).get(x) == target_; }
   int find_other(int y, int from, int to) const { return row(y).find_other(from, to, pattern_); }
@@ -70,12 +70,12 @@ class RowSurface {
   // The row last used, kept: a row is searched and filled several times in a row.
   PixelRow& row(int y) const {
     if (y != row_y_) {
-      row_ = PixelRow(layout_, y);
+      row_ = PixelRow(surface_, y);
       row_y_ = y;
     }
     return row_;
   }
-  const PixelLayout& layout_;
+  const VideoSurface& surface_;
   uint8_t target_, bits_;
   bool invert_;
   mutable PixelRow row_;
@@ -132,27 +132,26 @@ void fill_region(Surface& s, int width, int height, int x, int y) {
 }  // namespace
 
 void flood_fill(Interpreter& in, int16_t x, int16_t y, int16_t colour) {
-  Machine& m = in.m;
+  BiosVideo& video = in.m.video();
   const int width = in.screen.screen_width_px, height = in.screen.screen_height_px;
-  const uint8_t target = read_dot(m, x, y);
+  const uint8_t target = read_dot(video, x, y);
   in.graphics.fill_target = target;
   if (colour == target) return;
   if (x < 0 || x >= width || y < 0 || y >= height) return;
-  const std::optional<PixelLayout> layout = pixel_layout(m);
-  const bool rows = layout && layout->width == width && layout->height == height;
-  const uint8_t before = rows ? PixelRow(*layout, y).stored(x) : 0;
   // What the display makes of the colour decides the fill: a colour it stores as the
   // region's own (a colour above what the mode holds, or an XOR of nothing) changes no dot,
   // and the fill ends here instead of finding the same dots again and again.
-  write_dot(m, x, y, colour, 1, 0);
-  if (read_dot(m, x, y) == target) return;
-  if (rows) {
-    const uint8_t after = PixelRow(*layout, y).stored(x);
-    const bool invert = (colour & 0x80) != 0;  // bit 7 asks the BIOS for XOR
-    RowSurface surface(*layout, target, invert ? uint8_t(before ^ after) : after, invert);
+  write_dot(video, x, y, colour, 1, 0);
+  if (read_dot(video, x, y) == target) return;
+  const PixelLayout& layout = video.layout();
+  if (layout.has_dots() && layout.width == width && layout.height == height &&
+      video.surface(0).lines_whole()) {
+    VideoDrawing drawing(video);
+    const Ink ink = pen_ink(layout, colour, 0);
+    RowSurface surface(drawing.surface(), target, layout.stored(ink.colour), ink.xor_dot);
     fill_region(surface, width, height, x, y);
   } else {
-    DotSurface surface(m, target, colour);
+    DotSurface surface(video, target, colour);
     fill_region(surface, width, height, x, y);
   }
 }

@@ -39,7 +39,7 @@ void set_colour(Interpreter& in) {
 // Clears the screen through the BIOS scroll service, every text row of the mode.
 void clear_screen(Interpreter& in) {
   const ScreenState& s = in.screen;
-  in.m.video_scroll(true, 0, 0, 0, 0, uint8_t(s.max_row), uint8_t(s.max_col));
+  in.m.video().scroll(true, 0, 0, 0, 0, uint8_t(s.max_row), uint8_t(s.max_col));
 }
 
 void delay(Interpreter& in, int16_t n) {
@@ -54,7 +54,7 @@ void graphics_statement(Interpreter& in) {
     transfer_picture(in);
     return;
   }
-  if (in.screen.video_mode < 4) {
+  if (!graphics_mode(in.screen)) {
     report_error(in, Error::Mode);
     return;
   }

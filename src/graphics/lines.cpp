@@ -1,7 +1,6 @@
 // Lines and filled bars from the current point.
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 
 #include "graphics/pen.h"
 #include "graphics/pen_dots.h"
@@ -36,28 +35,30 @@ void line_step(int16_t& pen, int16_t& frac, int16_t delta) {
 constexpr int LARGEST_WIDTH = 640, LARGEST_HEIGHT = 480;
 
 // Every dot of the rectangle [x0, x1) x [y0, y1) (coordinates from 0) written as
-// write_dot(x, y, colour, 1, xor_mode) would write it, column by column.
-void paint_rectangle(Machine& m, int x0, int x1, int y0, int y1, int16_t colour, int16_t xor_mode) {
-  const std::optional<PixelLayout> layout = pixel_layout(m);
-  if (!layout) {
-    for (int x = x0; x < x1; ++x) {
-      for (int y = y0; y < y1; ++y) write_dot(m, int16_t(x), int16_t(y), colour, 1, xor_mode);
+// write_dot(x, y, colour, 1, xor_mode) would write it, a row at a time: the bits the layout
+// stores for the pen's ink, or (when the ink XORs) those bits inverted.
+void paint_rectangle(BiosVideo& video, int x0, int x1, int y0, int y1, int16_t colour,
+                     int16_t xor_mode) {
+  const PixelLayout& layout = video.layout();
+  const Ink ink = pen_ink(layout, colour, xor_mode);
+  if (layout.has_dots() && video.surface(0).lines_whole()) {
+    x1 = std::min(x1, layout.width);
+    y1 = std::min(y1, layout.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    VideoDrawing drawing(video);
+    const uint8_t bits = layout.stored(ink.colour);
+    for (int y = y0; y < y1; ++y) {
+      PixelRow row(drawing.surface(), y);
+      if (ink.xor_dot) {
+        row.invert(x0, x1, bits);
+      } else {
+        row.fill(x0, x1, bits);
+      }
     }
     return;
   }
-  x1 = std::min(x1, layout->width);
-  y1 = std::min(y1, layout->height);
-  if (x0 >= x1 || y0 >= y1) return;
-  // The first dot through the BIOS shows what every dot becomes: the same bits, or (with
-  // bit 7 of the colour) its own bits inverted by the same mask.
-  const uint8_t before = PixelRow(*layout, y0).stored(x0);
-  write_dot(m, int16_t(x0), int16_t(y0), colour, 1, xor_mode);
-  const uint8_t after = PixelRow(*layout, y0).stored(x0);
-  if (uint8_t(colour | xor_mode) & 0x80) {
-    PixelRow(*layout, y0).invert(x0, x0 + 1, uint8_t(before ^ after));  // undone, then again
-    for (int y = y0; y < y1; ++y) PixelRow(*layout, y).invert(x0, x1, uint8_t(before ^ after));
-  } else {
-    for (int y = y0; y < y1; ++y) PixelRow(*layout, y).fill(x0, x1, after);
+  for (int x = x0; x < x1; ++x) {
+    for (int y = y0; y < y1; ++y) write_dot(video, int16_t(x), int16_t(y), colour, 1, xor_mode);
   }
 }
 
@@ -212,9 +213,9 @@ void draw_line_to(Interpreter& in, int16_t tx, int16_t ty) {
   const ScreenState& s = in.screen;
   int16_t x = g.pen_x, y = g.pen_y;
   const bool diagonal = tx != x && ty != y;
-  pen_dots::draw_dots(in.m, g.pen_colour, g.pen_size, s.xor_text, g.direct_dots, [&](auto& pen) {
-    line_to(x, y, tx, ty, s.screen_width_px, s.screen_height_px, pen);
-  });
+  pen_dots::draw_dots(
+      in.m.video(), g.pen_colour, g.pen_size, s.xor_text, g.direct_dots,
+      [&](auto& pen) { line_to(x, y, tx, ty, s.screen_width_px, s.screen_height_px, pen); });
   g.pen_x = x;
   g.pen_y = y;
   // A diagonal line works its remainders from its own start and leaves them on the half.
@@ -230,7 +231,7 @@ void fill_bar(Interpreter& in, int16_t w, int16_t h) {
   const int height = std::max<int>(s.screen_height_px, LARGEST_HEIGHT);
   const int x0 = std::max<int>(g.pen_x, 0), x1 = std::min<int>(g.pen_x + w, width);
   const int y0 = std::max<int>(g.pen_y, 0), y1 = std::min<int>(g.pen_y + h, height);
-  if (x0 < x1 && y0 < y1) paint_rectangle(in.m, x0, x1, y0, y1, g.pen_colour, s.xor_text);
+  if (x0 < x1 && y0 < y1) paint_rectangle(in.m.video(), x0, x1, y0, y1, g.pen_colour, s.xor_text);
   if (w > 0) g.pen_x = int16_t(g.pen_x + w);
   g.pen_y = int16_t(g.pen_y + h);
 }

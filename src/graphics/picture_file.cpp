@@ -18,13 +18,6 @@ constexpr uint16_t PIECE = 1024;
 constexpr uint8_t END_OF_FILE = 0x1A;
 constexpr std::size_t FILLER = 120;
 
-// How much of B800h a picture holds in a video mode (moved in whole pieces).
-uint16_t picture_bytes(int16_t mode) {
-  if (mode == 0 || mode == 1) return 2000;
-  if (mode == 2 || mode == 3) return 4000;
-  return 16384;
-}
-
 void save_picture(Interpreter& in, std::string_view name) {
   Machine& m = in.m;
   const int handle = m.dos_files().create(name);
@@ -34,7 +27,7 @@ void save_picture(Interpreter& in, std::string_view name) {
   }
   m.dos_files().write(handle, PICTURE_HEADER.data(), PICTURE_HEADER.size());
   std::array<uint8_t, PIECE> piece{};
-  const uint16_t size = picture_bytes(in.screen.video_mode);
+  const uint16_t size = text_page_bytes(in.screen.video_mode);
   for (uint16_t at = 0; at < size; at = uint16_t(at + PIECE)) {
     for (uint16_t i = 0; i < PIECE; ++i) piece[i] = m.memory().read8(TEXT_SEG, uint16_t(at + i));
     m.dos_files().write(handle, piece.data(), PIECE);
@@ -54,7 +47,7 @@ void load_picture(Interpreter& in, std::string_view name) {
   }
   std::array<uint8_t, PIECE> piece{};
   m.dos_files().read(handle, piece.data(), PICTURE_HEADER.size());
-  const uint16_t size = picture_bytes(in.screen.video_mode);
+  const uint16_t size = text_page_bytes(in.screen.video_mode);
   for (uint16_t at = 0; at < size; at = uint16_t(at + PIECE)) {
     const long got = m.dos_files().read(handle, piece.data(), PIECE);
     for (long i = 0; i < got; ++i) m.memory().write8(TEXT_SEG, uint16_t(at + i), piece[size_t(i)]);
@@ -64,6 +57,12 @@ void load_picture(Interpreter& in, std::string_view name) {
 }
 
 }  // namespace
+
+uint16_t text_page_bytes(int16_t mode) {
+  const VideoMode& shown = find_video_mode(mode >= 0 && mode < 0x80 ? uint8_t(mode) : 0xFF);
+  if (shown.is_text() && shown.segment == TEXT_SEG) return uint16_t(shown.columns * shown.rows * 2);
+  return uint16_t(pixel_layout_of(4).page_size);
+}
 
 void transfer_picture(Interpreter& in) {
   skip_blanks(in);

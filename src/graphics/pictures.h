@@ -2,9 +2,16 @@
 // stash in memory.
 #pragma once
 
+#include <cstdint>
+
 namespace qz {
 
 struct Interpreter;
+
+// The bytes of segment B800h that hold the screen of a video mode: the cells of a text
+// mode's page there (2000 or 4000), and the whole of the colour-graphics memory (16384) for
+// every other mode number.
+uint16_t text_page_bytes(int16_t mode);
 
 // With a file name, saves (s modifier) or loads the picture file of that name; without
 // one, stashes or restores the screen.

@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "machine/machine.h"
+#include "machine/video_surface.h"
 
 namespace qz {
 namespace {
@@ -23,51 +23,6 @@ uint64_t lane_ones(int bits) {
 }
 uint64_t lane_tops(int bits) {
   return bits == 8 ? 0x8080808080808080ull : bits == 2 ? 0xAAAAAAAAAAAAAAAAull : ~0ull;
-}
-uint8_t lane_mask(int bits) {
-  return uint8_t((1u << bits) - 1);
-}
-uint8_t byte_pattern(int bits, uint8_t value) {
-  return uint8_t((value & lane_mask(bits)) * uint8_t(lane_ones(bits)));
-}
-
-}  // namespace
-
-std::optional<PixelLayout> pixel_layout(Machine& m) {
-  const VideoMode& mode = m.video_mode_info();
-  PixelLayout layout;
-  layout.width = mode.width;
-  layout.height = mode.height;
-  layout.line_bytes = mode.bytes_per_line;
-  layout.base[0] = m.memory().data() + (uint32_t(mode.segment) << 4);
-  switch (mode.family) {
-    case VideoFamily::Cga4:
-    case VideoFamily::Cga2:
-      layout.bits = mode.family == VideoFamily::Cga4 ? 2 : 1;
-      layout.interleaved = true;
-      layout.odd_offset = 0x2000;
-      return layout;
-    case VideoFamily::Linear256:
-      layout.bits = 8;
-      return layout;
-    case VideoFamily::Planar:
-      // The lines of page 0 lie inside each plane in every planar mode.
-      if (uint32_t(mode.height) * mode.bytes_per_line > PLANE_SIZE) return std::nullopt;
-      layout.bits = 1;
-      layout.planes = 4;
-      // The two-colour mode reads plane 0 alone; the others all four.
-      layout.read_planes = mode.number == 17 ? 0x01 : 0x0F;
-      for (int p = 0; p < 4; ++p) layout.base[size_t(p)] = m.vga().plane(p).data();
-      return layout;
-    default:
-      return std::nullopt;
-  }
-}
-
-namespace {
-
-int lane_shift_of(int bits) {
-  return bits == 8 ? 3 : bits == 2 ? 1 : 0;
 }
 
 // 64 bits of a line as they lie in memory: the first byte lowest on this machine.
@@ -85,42 +40,40 @@ uint64_t leftmost_on_top(uint64_t w) {
   return w;
 }
 
-}  // namespace
-
-PixelRow::PixelRow(uint8_t* bytes, int bits)
-    : bits_(bits), lane_shift_(lane_shift_of(bits)), planes_(1), read_count_(1), read_planes_(1) {
-  bytes_[0] = bytes;
-  read_[0] = bytes;
+// The layout of a line of packed dots of `bits` bits.
+PixelLayout packed_layout(int bits) {
+  PixelLayout layout;
+  layout.bits = bits;
+  layout.lane_shift = bits == 8 ? 3 : bits == 2 ? 1 : 0;
+  layout.colour_mask = layout.read_mask = layout.lane_mask();
+  return layout;
 }
 
-PixelRow::PixelRow(const PixelLayout& layout, int y)
-    : bits_(layout.bits),
-      lane_shift_(lane_shift_of(layout.bits)),
-      planes_(layout.planes),
-      read_planes_(layout.read_planes) {
-  uint32_t at = uint32_t(y) * layout.line_bytes;
-  if (layout.interleaved) at = (y & 1) * layout.odd_offset + uint32_t(y >> 1) * layout.line_bytes;
-  if (planes_ == 1) {
-    bytes_[0] = layout.base[0] + at;
-    read_[0] = bytes_[0];
-    read_count_ = 1;
-    return;
-  }
-  for (int p = 0; p < 4; ++p) {
-    bytes_[size_t(p)] = layout.base[size_t(p)] + at;
-    if (read_planes_ >> p & 1) read_[size_t(read_count_++)] = bytes_[size_t(p)];
+}  // namespace
+
+PixelRow::PixelRow(uint8_t* bytes, int bits) : PixelRow(packed_layout(bits), {bytes}) {}
+
+PixelRow::PixelRow(const VideoSurface& surface, int y)
+    : PixelRow(surface.layout(), surface.lines(y)) {}
+
+PixelRow::PixelRow(const PixelLayout& layout, const std::array<uint8_t*, 4>& lines)
+    : layout_(layout), bytes_(lines) {
+  for (int p = 0; p < layout_.planes; ++p) {
+    if (layout_.planes == 1 || layout_.read_mask >> p & 1) {
+      read_[size_t(read_count_++)] = bytes_[size_t(p)];
+    }
   }
 }
 
 PixelRow::Pattern PixelRow::pattern(uint8_t colour) const {
   Pattern pattern{};
-  if (planes_ == 1) {
-    pattern[0] = (colour & lane_mask(bits_)) * lane_ones(bits_);
+  if (layout_.planes == 1) {
+    pattern[0] = (colour & layout_.lane_mask()) * lane_ones(layout_.bits);
     return pattern;
   }
   int k = 0;
-  for (int p = 0; p < planes_; ++p) {
-    if (read_planes_ >> p & 1) pattern[size_t(k++)] = (colour >> p & 1) ? ~0ull : 0;
+  for (int p = 0; p < layout_.planes; ++p) {
+    if (layout_.read_mask >> p & 1) pattern[size_t(k++)] = (colour >> p & 1) ? ~0ull : 0;
   }
   return pattern;
 }
@@ -137,30 +90,30 @@ inline uint64_t PixelRow::lanes_differing(int index, const Pattern& colour) cons
     for (int k = 0; k < read_count_; ++k)
       d |= raw_word(read_[size_t(k)], index) ^ colour[size_t(k)];
   }
-  if (bits_ > 1) {
-    const uint64_t tops = lane_tops(bits_);
+  if (layout_.bits > 1) {
+    const uint64_t tops = lane_tops(layout_.bits);
     d = (((d & ~tops) + ~tops) | d) & tops;
   }
   return leftmost_on_top(d);
 }
 
 uint8_t PixelRow::get(int x) const {
-  if (planes_ == 4) {
-    const int at = x >> 3, shift = 7 - (x & 7);
+  if (layout_.planes == 4) {
+    const uint32_t at = layout_.byte_of(x);
+    const int shift = layout_.shift_of(x);
     const unsigned colour = (bytes_[0][at] >> shift & 1) | (bytes_[1][at] >> shift & 1) << 1 |
                             (bytes_[2][at] >> shift & 1) << 2 | (bytes_[3][at] >> shift & 1) << 3;
-    return uint8_t(colour & read_planes_);
+    return layout_.colour_of(uint8_t(colour));
   }
   return stored(x);
 }
 
 uint8_t PixelRow::stored(int x) const {
-  const int per_byte = 8 >> lane_shift_;
-  const int shift = 8 - bits_ - (x & (per_byte - 1)) * bits_;
+  const uint32_t at = layout_.byte_of(x);
+  const int shift = layout_.shift_of(x);
   uint8_t value = 0;
-  for (int p = 0; p < planes_; ++p) {
-    value |=
-        uint8_t(((bytes_[size_t(p)][x >> (3 - lane_shift_)] >> shift) & lane_mask(bits_)) << p);
+  for (int p = 0; p < layout_.planes; ++p) {
+    value |= uint8_t(((bytes_[size_t(p)][at] >> shift) & layout_.lane_mask()) << p);
   }
   return value;
 }
@@ -200,7 +153,7 @@ int PixelRow::run_start(int x, uint8_t colour) const {
 int PixelRow::find_other(int from, int to, const Pattern& colour) const {
   if (from >= to) return to;
 #if defined(__SSE2__)
-  if (bits_ == 8) return find_byte(bytes_[0], from, to, uint8_t(colour[0]), false);
+  if (layout_.bits == 8) return find_byte(bytes_[0], from, to, uint8_t(colour[0]), false);
 #endif
   return find_lane(from, to, colour, false);
 }
@@ -208,21 +161,21 @@ int PixelRow::find_other(int from, int to, const Pattern& colour) const {
 int PixelRow::find_colour(int from, int to, const Pattern& colour) const {
   if (from >= to) return to;
 #if defined(__SSE2__)
-  if (bits_ == 8) return find_byte(bytes_[0], from, to, uint8_t(colour[0]), true);
+  if (layout_.bits == 8) return find_byte(bytes_[0], from, to, uint8_t(colour[0]), true);
 #endif
   return find_lane(from, to, colour, true);
 }
 
 int PixelRow::find_lane(int from, int to, const Pattern& colour, bool equal) const {
-  const int per_word = this->per_word(), word_shift = 6 - lane_shift_;
-  const int end = (to + per_word - 1) >> word_shift;   // the words that hold [from, to)
-  const uint64_t flip = equal ? lane_tops(bits_) : 0;  // turns "differs" into "equals"
+  const int per_word = this->per_word(), word_shift = 6 - layout_.lane_shift;
+  const int end = (to + per_word - 1) >> word_shift;          // the words that hold [from, to)
+  const uint64_t flip = equal ? lane_tops(layout_.bits) : 0;  // turns "differs" into "equals"
   int index = from >> word_shift;
-  uint64_t found =
-      (lanes_differing(index, colour) ^ flip) & (~0ull >> ((from & (per_word - 1)) << lane_shift_));
+  uint64_t found = (lanes_differing(index, colour) ^ flip) &
+                   (~0ull >> ((from & (per_word - 1)) << layout_.lane_shift));
   for (;;) {
     if (found != 0) {
-      return std::min(to, (index << word_shift) + (std::countl_zero(found) >> lane_shift_));
+      return std::min(to, (index << word_shift) + (std::countl_zero(found) >> layout_.lane_shift));
     }
     if (++index >= end) return to;
 #if defined(__SSE2__)
@@ -241,7 +194,7 @@ int PixelRow::skip_pairs(int index, int end, const Pattern& colour, bool equal) 
   const auto load = [](const uint8_t* line, int index) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + index * 8));
   };
-  const __m128i tops = spread(lane_tops(bits_));
+  const __m128i tops = spread(lane_tops(layout_.bits));
   // Without a lane of the kind sought, every byte is as a pair of such lanes makes it.
   const __m128i without = equal ? tops : _mm_setzero_si128();
   const auto has = [&](__m128i d) {
@@ -263,10 +216,10 @@ int PixelRow::skip_pairs(int index, int end, const Pattern& colour, bool equal) 
   // One plane: packed lanes of 1 or 2 bits (reduced as in lanes_differing; the sums stay
   // inside their bytes), or the one plane the two-colour mode reads.
   const uint8_t* line = read_[0];
-  const __m128i c = spread(colour[0]), low = spread(~lane_tops(bits_));
+  const __m128i c = spread(colour[0]), low = spread(~lane_tops(layout_.bits));
   for (; index + 2 <= end; index += 2) {
     __m128i d = _mm_xor_si128(load(line, index), c);
-    if (bits_ > 1) {
+    if (layout_.bits > 1) {
       d = _mm_and_si128(_mm_or_si128(_mm_add_epi8(_mm_and_si128(d, low), low), d), tops);
     }
     if (has(d)) break;
@@ -277,14 +230,14 @@ int PixelRow::skip_pairs(int index, int end, const Pattern& colour, bool equal) 
 
 int PixelRow::run_start(int x, const Pattern& colour) const {
   if (x <= 0) return 0;
-  const int per_word = this->per_word(), word_shift = 6 - lane_shift_;
+  const int per_word = this->per_word(), word_shift = 6 - layout_.lane_shift;
   int index = (x - 1) >> word_shift;
   const int lanes = ((x - 1) & (per_word - 1)) + 1;  // lanes of the word left of x
   uint64_t found = lanes_differing(index, colour);
-  if (lanes < per_word) found &= ~(~0ull >> (lanes << lane_shift_));
+  if (lanes < per_word) found &= ~(~0ull >> (lanes << layout_.lane_shift));
   for (;;) {
     if (found != 0) {
-      return (index << word_shift) + ((63 - std::countr_zero(found)) >> lane_shift_) + 1;
+      return (index << word_shift) + ((63 - std::countr_zero(found)) >> layout_.lane_shift) + 1;
     }
     if (index == 0) return 0;
     found = lanes_differing(--index, colour);
@@ -292,30 +245,25 @@ int PixelRow::run_start(int x, const Pattern& colour) const {
 }
 
 PixelRow::ByteRange PixelRow::bytes_of(int from, int to) const {
-  const int byte_shift = 3 - lane_shift_, per_byte = 8 >> lane_shift_;
+  const int byte_shift = 3 - layout_.lane_shift, per_byte = 8 >> layout_.lane_shift;
   ByteRange r;
   r.first = from >> byte_shift;
   r.last = (to - 1) >> byte_shift;
-  r.head = uint8_t(0xFFu >> ((from & (per_byte - 1)) << lane_shift_));
-  r.tail = uint8_t(0xFFu << (8 - ((((to - 1) & (per_byte - 1)) + 1) << lane_shift_)));
+  r.head = uint8_t(0xFFu >> ((from & (per_byte - 1)) << layout_.lane_shift));
+  r.tail = uint8_t(0xFFu << (8 - ((((to - 1) & (per_byte - 1)) + 1) << layout_.lane_shift)));
   if (r.first == r.last) r.head &= r.tail;
   return r;
 }
 
-uint8_t PixelRow::plane_pattern(int p, uint8_t bits) const {
-  if (planes_ == 1) return byte_pattern(bits_, bits);
-  return (bits >> p & 1) ? 0xFF : 0x00;
-}
-
 void PixelRow::fill(int from, int to, uint8_t bits) {
   if (from >= to) return;
-  if (bits_ == 8) {
+  if (layout_.bits == 8) {
     std::memset(bytes_[0] + from, bits, size_t(to - from));
     return;
   }
   const ByteRange r = bytes_of(from, to);
-  for (int p = 0; p < planes_; ++p) {
-    const uint8_t pattern = plane_pattern(p, bits);
+  for (int p = 0; p < layout_.planes; ++p) {
+    const uint8_t pattern = layout_.fill_byte(p, bits);
     uint8_t* b = bytes_[size_t(p)];
     b[r.first] = uint8_t((b[r.first] & ~r.head) | (pattern & r.head));
     if (r.first == r.last) continue;
@@ -329,13 +277,13 @@ void PixelRow::invert(int from, int to, uint8_t bits) {
     for (int i = 0; i < n; ++i) b[i] ^= pattern;
   };
   if (from >= to) return;
-  if (bits_ == 8) {
+  if (layout_.bits == 8) {
     invert_bytes(bytes_[0] + from, to - from, bits);
     return;
   }
   const ByteRange r = bytes_of(from, to);
-  for (int p = 0; p < planes_; ++p) {
-    const uint8_t pattern = plane_pattern(p, bits);
+  for (int p = 0; p < layout_.planes; ++p) {
+    const uint8_t pattern = layout_.fill_byte(p, bits);
     if (pattern == 0) continue;
     uint8_t* b = bytes_[size_t(p)];
     b[r.first] ^= uint8_t(pattern & r.head);

@@ -1,36 +1,23 @@
 // Direct access to the dots of the graphics modes, for the drawing that touches many dots
-// at once: flood fills and bars. A row is read and written as the BIOS dot services read
-// and write its dots, 64 at a time: packed pixels of 1, 2 or 8 bits in the colour-graphics
-// and 256-colour memory, or one bit in each of the display adapter's four planes.
+// at once: flood fills and bars. A row of a VideoSurface is read and written as the BIOS dot
+// services read and write its dots, 64 at a time: packed dots of 1, 2 or 8 bits in the
+// colour-graphics and 256-colour memory, or one bit in each of the display adapter's four
+// planes, as the surface's PixelLayout places them.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
+
+#include "machine/video_layout.h"
 
 namespace qz {
 
-class Machine;
-
-// The layout of the dots of the machine's current video mode (page 0).
-struct PixelLayout {
-  int width = 0, height = 0;       // in pixels
-  int bits = 8;                    // per pixel and plane: 1, 2 or 8; the leftmost pixel on top
-  int planes = 1;                  // 1 (packed pixels) or 4 (bit planes)
-  uint8_t read_planes = 0;         // the planes whose bits make the colour a dot reads as
-  std::array<uint8_t*, 4> base{};  // line 0 of each plane
-  uint32_t odd_offset = 0;         // interleaved modes: from line 0 to line 1
-  uint32_t line_bytes = 0;         // from a line to the next one of its bank
-  bool interleaved = false;        // even and odd lines in two banks
-};
-
-// The layout of the machine's current graphics mode; none in the text modes and in modes
-// the display does not have.
-std::optional<PixelLayout> pixel_layout(Machine& m);
+class VideoSurface;
 
 // One line of dots of a PixelLayout. Positions are pixels from the left; every range is
 // [from, to) and must lie within the line. A colour is what a dot reads as; the bits a dot
-// stores are its colour in the packed modes and one bit of each plane in the planar ones.
+// stores (PixelLayout::stored) are its colour in the packed modes and one bit of each plane
+// in the planar ones.
 class PixelRow {
  public:
   // A colour as the searches compare it: spread over every lane of a 64-bit word, for each
@@ -38,8 +25,12 @@ class PixelRow {
   // on the layout, so it can be worked out once for the searches of many rows.
   using Pattern = std::array<uint64_t, 4>;
 
+  // A line of packed dots of `bits` bits at `bytes`.
   PixelRow(uint8_t* bytes, int bits);
-  PixelRow(const PixelLayout& layout, int y);
+  // Line y of a surface whose lines lie whole in memory (VideoSurface::lines_whole).
+  PixelRow(const VideoSurface& surface, int y);
+  // The line whose bytes in plane p start at lines[p] (packed dots: lines[0]), in `layout`.
+  PixelRow(const PixelLayout& layout, const std::array<uint8_t*, 4>& lines);
 
   uint8_t get(int x) const;     // the colour
   uint8_t stored(int x) const;  // the stored bits
@@ -66,7 +57,7 @@ class PixelRow {
   // lane that differs from (or equals) `colour`; from there on the words are looked at one
   // by one.
   int skip_pairs(int index, int end, const Pattern& colour, bool equal) const;
-  int per_word() const { return 64 >> lane_shift_; }  // pixels
+  int per_word() const { return 64 >> layout_.lane_shift; }  // pixels
   // The bytes of [from, to) in each plane: the first and the last, and the masks of the
   // range's pixels in them (head alone when both are one byte).
   struct ByteRange {
@@ -74,16 +65,10 @@ class PixelRow {
     uint8_t head, tail;
   };
   ByteRange bytes_of(int from, int to) const;
-  // The byte that the stored bits `bits` make in plane p.
-  uint8_t plane_pattern(int p, uint8_t bits) const;
-
+  PixelLayout layout_;
   std::array<uint8_t*, 4> bytes_{};
   std::array<const uint8_t*, 4> read_{};  // the line in each plane that a colour is read from
-  int bits_;
-  int lane_shift_;  // log2 of bits_
-  int planes_;
   int read_count_ = 0;
-  uint8_t read_planes_;
 };
 
 }  // namespace qz

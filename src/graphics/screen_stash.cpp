@@ -1,5 +1,7 @@
 // The screen stash: the video memory of the current mode and the text window fields kept
 // in two DOS blocks, one for the memory at B800h and one for the planes at A000h.
+#include <algorithm>
+
 #include "graphics/pictures.h"
 #include "machine/dos_memory.h"
 #include "machine/vga.h"
@@ -14,17 +16,18 @@ constexpr uint16_t TEXT_BLOCK_PARAGRAPHS = 0x400;
 constexpr uint16_t PLANE_BLOCK_PARAGRAPHS = 0x1C00;
 constexpr uint16_t PLANE_PARAGRAPHS = 0x700;  // from one plane to the next in the block
 
-uint16_t text_page_bytes(int16_t mode) {
-  if (mode == 0 || mode == 1) return 2000;
-  if (mode == 2 || mode == 3) return 4000;
-  return 16384;
+// Bytes of each of the four planes kept: a page of the planar mode, as much of it as a
+// plane's place in the block holds (and the whole place for a mode number without planes).
+uint16_t plane_bytes(int16_t mode) {
+  const PixelLayout layout = pixel_layout_of(mode);
+  const uint32_t place = uint32_t(PLANE_PARAGRAPHS) * 16;
+  return uint16_t(layout.planes == 4 ? std::min(layout.page_size, place) : place);
 }
 
-// Bytes of each of the four planes kept in the planar modes.
-uint16_t plane_bytes(int16_t mode) {
-  if (mode == 13) return 8192;
-  if (mode == 14) return 16384;
-  return 28672;
+// Bytes of A000h kept in the modes that keep it as a whole: the lines of the screen.
+uint16_t screen_bytes(int16_t mode) {
+  const PixelLayout layout = pixel_layout_of(mode);
+  return uint16_t(layout.line_offset(layout.height));
 }
 
 void keep_fields(Interpreter& in) {
@@ -61,13 +64,13 @@ void stash_memory(Interpreter& in) {
   const int16_t mode = in.screen.video_mode;
   if (mode < 13) {
     mem.copy(st.text_block, 0, TEXT_SEG, 0, text_page_bytes(mode));
-    st.text_chars = m.graphics_chars();
+    st.text_chars = m.video().graphics_chars();
     st.text_stashed = true;
     return;
   }
-  st.plane_chars = m.graphics_chars();
+  st.plane_chars = m.video().graphics_chars();
   if (mode == 19 || mode == 17) {
-    mem.copy(st.plane_block, 0, GRAPHICS_SEG, 0, mode == 19 ? 64000 : 38400);
+    mem.copy(st.plane_block, 0, GRAPHICS_SEG, 0, screen_bytes(mode));
   } else {
     m.port_out(vga::GRAPHICS_INDEX, vga::GC_READ_MAP);
     for (uint8_t plane = 0; plane < 4; ++plane) {
@@ -89,13 +92,13 @@ void restore_memory(Interpreter& in) {
   if (mode < 13) {
     if (!st.text_stashed) return;
     mem.copy(TEXT_SEG, 0, st.text_block, 0, text_page_bytes(mode));
-    if (!m.video_is_text()) m.restore_graphics_chars(st.text_chars);
+    if (!m.video().is_text()) m.video().restore_graphics_chars(st.text_chars);
     return;
   }
   if (!st.planes_stashed) return;
-  m.restore_graphics_chars(st.plane_chars);
+  m.video().restore_graphics_chars(st.plane_chars);
   if (mode == 19 || mode == 17) {
-    mem.copy(GRAPHICS_SEG, 0, st.plane_block, 0, mode == 19 ? 64000 : 38400);
+    mem.copy(GRAPHICS_SEG, 0, st.plane_block, 0, screen_bytes(mode));
     return;
   }
   m.port_out(vga::SEQUENCER_INDEX, vga::SEQ_MAP_MASK);

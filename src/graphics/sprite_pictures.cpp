@@ -1,12 +1,12 @@
-// Sprite pictures put straight into video memory, one routine per family of video modes.
-// Every byte goes through the memory accessors with 16-bit offsets, so a picture beyond
-// the screen lands elsewhere in its video segment, never outside emulated memory.
+// Sprite pictures put straight into video memory, one routine per family of video modes,
+// each placing the picture by the PixelLayout of its mode (line bytes, banks). Every byte
+// goes through the memory accessors with 16-bit offsets, so a picture beyond the screen
+// lands elsewhere in its video segment, never outside emulated memory.
 #include <array>
 #include <cstring>
 
 #include "graphics/video_primitives.h"
-#include "machine/machine.h"
-#include "machine/vga.h"
+#include "machine/bios_video.h"
 
 namespace qz {
 namespace {
@@ -14,13 +14,13 @@ namespace {
 // Puts runs of picture bytes into video memory, XORed or copied. A run that stays inside
 // its segments, below the ROM, clear of the display adapter's window and apart from its
 // source is done on the bytes at once; any other byte by byte through the accessors, as
-// the routines define it. The display learns of runs done at once by one byte written back
-// through the accessors at the end.
+// the routines define it. Runs done at once are announced to the display at the end.
 class PictureWriter {
  public:
-  explicit PictureWriter(Machine& m) : mem_(m.memory()), planar_(m.video_mode_info().is_planar()) {}
+  explicit PictureWriter(BiosVideo& video)
+      : video_(video), mem_(video.memory()), planar_(video.mode_info().is_planar()) {}
   ~PictureWriter() {
-    if (touched_) mem_.write8(touched_seg_, touched_off_, mem_.read8(touched_seg_, touched_off_));
+    if (touched_) video_.changed();
   }
   PictureWriter(const PictureWriter&) = delete;
   PictureWriter& operator=(const PictureWriter&) = delete;
@@ -50,8 +50,6 @@ class PictureWriter {
       std::memcpy(dst, src, n);
     }
     touched_ = true;
-    touched_seg_ = seg;
-    touched_off_ = off;
   }
 
  private:
@@ -60,10 +58,10 @@ class PictureWriter {
     return planar_ && linear < GRAPHICS_WINDOW_END && linear + n > GRAPHICS_WINDOW_START;
   }
   static constexpr uint32_t GRAPHICS_WINDOW_START = 0xA0000, GRAPHICS_WINDOW_END = 0xB0000;
+  BiosVideo& video_;
   Memory& mem_;
   bool planar_;
   bool touched_ = false;
-  uint16_t touched_seg_ = 0, touched_off_ = 0;
 };
 
 // A block of a colour-graphics picture and where it stands in the sprite: `right` steps
@@ -104,50 +102,53 @@ BlockList blocks_of(int16_t sprite) {
   return COMBINED_SPRITES[8];
 }
 
-constexpr uint16_t CGA_LINE_BYTES = 80;
-constexpr uint16_t CGA_ODD_BANK = 0x2000;
-constexpr uint16_t CGA_BANK_BYTES = 8000;   // 100 line pairs
-constexpr uint16_t CGA_BLOCK_DOWN = 0x500;  // 16 line pairs
-
 // Always XOR: the picture starts on the even line at or above y, on the byte of pixel x in
-// modes 4 and 5 (and of pixel 8 x (x div 4) in mode 6, which shares the formula).
-void put_colour_graphics(Machine& m, uint16_t store_segment, uint16_t store_offset, int16_t sprite,
-                         int16_t x, int16_t y, uint16_t video_segment) {
-  PictureWriter writer(m);
-  const uint16_t start = uint16_t((y >> 1) * CGA_LINE_BYTES + (x >> 2));
+// modes 4 and 5 (and of pixel 8 x (x div 4) in mode 6, which shares the formula), in the
+// layout of the colour-graphics modes. A block is 16 line pairs of 8 bytes, 32 lines.
+void put_colour_graphics(BiosVideo& video, uint16_t store_segment, uint16_t store_offset,
+                         int16_t sprite, int16_t x, int16_t y, uint16_t video_segment) {
+  const PixelLayout cga = pixel_layout_of(4);
+  const uint16_t line_bytes = uint16_t(cga.line_bytes);
+  const uint16_t odd_bank = uint16_t(cga.odd_bank);
+  const uint16_t bank_bytes = uint16_t(cga.height / 2 * line_bytes);  // the even lines
+  const uint16_t block_down = uint16_t(16 * line_bytes);              // 16 line pairs
+  PictureWriter writer(video);
+  const uint16_t start = uint16_t((y >> 1) * line_bytes + cga.byte_of(x));
   const BlockList list = blocks_of(sprite);
   for (int b = 0; b < list.count; ++b) {
     const BlockPlace& place = list.places[size_t(b)];
     uint16_t picture = uint16_t(store_offset + (place.block - 1) * 256);
-    uint16_t offset = uint16_t(start + place.right * 8 + place.down * CGA_BLOCK_DOWN);
+    uint16_t offset = uint16_t(start + place.right * 8 + place.down * block_down);
     for (int pair = 0; pair < 16; ++pair) {
       // The picture wraps from the bottom of the screen to the top.
-      if (offset >= CGA_BANK_BYTES) offset = uint16_t(offset - CGA_BANK_BYTES);
+      if (offset >= bank_bytes) offset = uint16_t(offset - bank_bytes);
       writer.put(video_segment, offset, store_segment, picture, 8, true);
-      writer.put(video_segment, uint16_t(offset + CGA_ODD_BANK), store_segment,
-                 uint16_t(picture + 8), 8, true);
+      writer.put(video_segment, uint16_t(offset + odd_bank), store_segment, uint16_t(picture + 8),
+                 8, true);
       picture = uint16_t(picture + 16);
-      offset = uint16_t(offset + CGA_LINE_BYTES);
+      offset = uint16_t(offset + line_bytes);
     }
   }
 }
 
 // Four planes of 64 lines of 8 bytes, written through the map mask; with XOR each screen
 // byte is read first, which loads the latches, and the write XORs the picture into them.
-void put_planar(Machine& m, uint16_t store_segment, uint16_t store_offset, int16_t x, int16_t y,
-                uint16_t line_bytes, bool xor_drawing) {
-  Memory& mem = m.memory();
-  const uint16_t start = uint16_t(y * line_bytes + (x >> 3));
-  m.port_out(vga::GRAPHICS_INDEX, vga::GC_MODE);
-  m.port_out(vga::GRAPHICS_DATA, 0);
-  m.port_out(vga::GRAPHICS_INDEX, vga::GC_DATA_ROTATE);
-  m.port_out(vga::GRAPHICS_DATA, xor_drawing ? vga::FUNCTION_XOR : 0);
-  m.port_out(vga::GRAPHICS_INDEX, vga::GC_BIT_MASK);
-  m.port_out(vga::GRAPHICS_DATA, 0xFF);
-  m.port_out(vga::SEQUENCER_INDEX, vga::SEQ_MAP_MASK);
+void put_planar(BiosVideo& video, uint16_t store_segment, uint16_t store_offset, int16_t x,
+                int16_t y, const PixelLayout& layout, bool xor_drawing) {
+  Memory& mem = video.memory();
+  const auto port = [&video](uint16_t number, uint8_t value) { video.port_out(number, value); };
+  const uint16_t line_bytes = uint16_t(layout.line_bytes);
+  const uint16_t start = uint16_t(y * line_bytes + layout.byte_of(x));
+  port(vga::GRAPHICS_INDEX, vga::GC_MODE);
+  port(vga::GRAPHICS_DATA, 0);
+  port(vga::GRAPHICS_INDEX, vga::GC_DATA_ROTATE);
+  port(vga::GRAPHICS_DATA, xor_drawing ? vga::FUNCTION_XOR : 0);
+  port(vga::GRAPHICS_INDEX, vga::GC_BIT_MASK);
+  port(vga::GRAPHICS_DATA, 0xFF);
+  port(vga::SEQUENCER_INDEX, vga::SEQ_MAP_MASK);
   uint16_t picture = store_offset;
   for (uint8_t mask = 1; mask <= 8; mask = uint8_t(mask << 1)) {
-    m.port_out(vga::SEQUENCER_DATA, mask);
+    port(vga::SEQUENCER_DATA, mask);
     uint16_t offset = start;
     for (int line = 0; line < 64; ++line) {
       for (int i = 0; i < 8; ++i) {
@@ -159,15 +160,15 @@ void put_planar(Machine& m, uint16_t store_segment, uint16_t store_offset, int16
       offset = uint16_t(offset + line_bytes);
     }
   }
-  m.port_out(vga::SEQUENCER_DATA, 0x0F);
-  m.port_out(vga::GRAPHICS_INDEX, vga::GC_DATA_ROTATE);
-  m.port_out(vga::GRAPHICS_DATA, 0);
+  port(vga::SEQUENCER_DATA, 0x0F);
+  port(vga::GRAPHICS_INDEX, vga::GC_DATA_ROTATE);
+  port(vga::GRAPHICS_DATA, 0);
 }
 
 // `lines` lines of `width` picture bytes, `line_bytes` apart on the screen from `start`.
-void put_packed(Machine& m, uint16_t store_segment, uint16_t store_offset, uint16_t start,
+void put_packed(BiosVideo& video, uint16_t store_segment, uint16_t store_offset, uint16_t start,
                 int lines, int width, uint16_t line_bytes, bool xor_drawing) {
-  PictureWriter writer(m);
+  PictureWriter writer(video);
   uint16_t picture = store_offset;
   uint16_t offset = start;
   for (int line = 0; line < lines; ++line) {
@@ -179,29 +180,32 @@ void put_packed(Machine& m, uint16_t store_segment, uint16_t store_offset, uint1
 
 }  // namespace
 
-void put_sprite(Machine& m, uint16_t store_offset, int16_t sprite, int16_t x, int16_t y,
+void put_sprite(BiosVideo& video, uint16_t store_offset, int16_t sprite, int16_t x, int16_t y,
                 uint16_t video_segment, int16_t mode, int16_t xor_mode, uint16_t store_segment) {
   const bool xor_drawing = xor_mode == XOR_DRAWING;
+  // The routine goes by the mode number; where the picture lies, by the mode's layout.
+  const PixelLayout layout = pixel_layout_of(mode);
+  const uint16_t line_bytes = uint16_t(layout.line_bytes);
   switch (mode) {
     case 13:
-      put_planar(m, store_segment, store_offset, x, y, 40, xor_drawing);
-      return;
     case 14:
     case 15:
     case 16:
-    case 18:  // 640x480 in 16 colours is planar too, 80 bytes a line
-      put_planar(m, store_segment, store_offset, x, y, 80, xor_drawing);
+    case 18:  // 640x480 in 16 colours is planar too
+      put_planar(video, store_segment, store_offset, x, y, layout, xor_drawing);
       return;
     case 17:
       // From the line at or above y whose number is a multiple of 16.
-      put_packed(m, store_segment, store_offset, uint16_t((y >> 4) * 1280 + (x >> 3)), 64, 8, 80,
+      put_packed(video, store_segment, store_offset,
+                 uint16_t((y >> 4) * 16 * line_bytes + layout.byte_of(x)), 64, 8, line_bytes,
                  xor_drawing);
       return;
     case 19:
-      put_packed(m, store_segment, store_offset, uint16_t(y * 320 + x), 32, 32, 320, xor_drawing);
+      put_packed(video, store_segment, store_offset, uint16_t(y * line_bytes + layout.byte_of(x)),
+                 32, 32, line_bytes, xor_drawing);
       return;
     default:
-      put_colour_graphics(m, store_segment, store_offset, sprite, x, y, video_segment);
+      put_colour_graphics(video, store_segment, store_offset, sprite, x, y, video_segment);
       return;
   }
 }

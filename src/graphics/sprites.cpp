@@ -31,8 +31,8 @@ int16_t usable_sprite(const GraphicsState& g, int16_t n) {
 
 void put_current(Interpreter& in, int16_t x, int16_t y) {
   const GraphicsState& g = in.graphics;
-  put_sprite(in.m, g.sprite_store_offset, g.sprite_number, x, y, TEXT_SEG, in.screen.video_mode,
-             in.screen.xor_text, g.sprite_store_segment);
+  put_sprite(in.m.video(), g.sprite_store_offset, g.sprite_number, x, y, TEXT_SEG,
+             in.screen.video_mode, in.screen.xor_text, g.sprite_store_segment);
 }
 
 uint16_t record_offset(const GraphicsState& g, int16_t n) {

@@ -71,27 +71,28 @@ void turtle_forward(Interpreter& in, int16_t n) {
   int unit = 0;
   for (bool first = true;; first = false) {
     const int piece_end = unit + std::min<int>(n - unit, units_per_piece);
-    pen_dots::draw_dots(in.m, g.pen_colour, g.pen_size, s.xor_text, g.direct_dots, [&](auto& pen) {
-      if (first) pen(x, y);
-      for (; unit < piece_end; ++unit) {
-        int a = step_x, b = step_y;
-        while (a > 0 || b > 0) {
-          if (a > 0) {
-            --a;
-            step_axis(x, frac_x, sine, s.screen_width_px);
-          }
-          if (b > 0) {
-            --b;
-            step_axis(y, frac_y, cosine, s.screen_height_px);
-          }
-          if (x != last_x || y != last_y) {
-            pen(x, y);
-            last_x = x;
-            last_y = y;
-          }
-        }
-      }
-    });
+    pen_dots::draw_dots(in.m.video(), g.pen_colour, g.pen_size, s.xor_text, g.direct_dots,
+                        [&](auto& pen) {
+                          if (first) pen(x, y);
+                          for (; unit < piece_end; ++unit) {
+                            int a = step_x, b = step_y;
+                            while (a > 0 || b > 0) {
+                              if (a > 0) {
+                                --a;
+                                step_axis(x, frac_x, sine, s.screen_width_px);
+                              }
+                              if (b > 0) {
+                                --b;
+                                step_axis(y, frac_y, cosine, s.screen_height_px);
+                              }
+                              if (x != last_x || y != last_y) {
+                                pen(x, y);
+                                last_x = x;
+                                last_y = y;
+                              }
+                            }
+                          }
+                        });
     if (unit >= n) break;
     in.m.stop_point();
   }

@@ -14,6 +14,7 @@
 
 namespace qz {
 
+class BiosVideo;
 class Machine;
 
 // One pixel: red in bits 0-7, green in 8-15, blue in 16-23, alpha (always 255) in 24-31.
@@ -39,12 +40,15 @@ struct DisplayImage {
   }
 };
 
-// Draws the machine's display into `image`, which takes the mode's size (its storage is
-// reused from one call to the next).
-void render_display(const Machine& m, DisplayImage& image);
+// Draws the display into `image`, which takes the mode's size (its storage is reused from
+// one call to the next). The dots of the graphics modes are read where their PixelLayout
+// puts them.
+void render_display(const BiosVideo& video, DisplayImage& image);
+void render_display(const Machine& m, DisplayImage& image);  // the machine's display
 
 // The colour that a text colour value (0-15, as in an attribute's low bits) shows now,
 // through the palette and the colour registers: what the text cursor is drawn in.
+uint32_t text_colour(const BiosVideo& video, uint8_t value);
 uint32_t text_colour(const Machine& m, uint8_t value);
 
 }  // namespace qz

@@ -7,12 +7,12 @@ namespace qz {
 
 std::string screen_dump_text(const Machine& m) {
   std::string out;
-  const uint8_t page = m.video_page();
-  for (int row = 0; row < m.video_rows(); ++row) {
+  const uint8_t page = m.video().page();
+  for (int row = 0; row < m.video().rows(); ++row) {
     std::string line;
     std::size_t keep = 0;
-    for (int col = 0; col < m.video_columns(); ++col) {
-      char32_t c = cp437_display(m.video_cell(page, row, col).first);
+    for (int col = 0; col < m.video().columns(); ++col) {
+      char32_t c = cp437_display(m.video().cell(page, row, col).first);
       append_utf8(line, c);
       if (c != U' ') keep = line.size();
     }

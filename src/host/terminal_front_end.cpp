@@ -473,14 +473,14 @@ void TerminalFrontEnd::present(Machine& m) {
 void TerminalFrontEnd::draw(Machine& m) {
   if (!active_) return;
   handle_signal_flags();
-  if (m.video_is_text()) {
+  if (m.video().is_text()) {
     build_frame(m, cols_, rows_, view_, frame_);
     picture_in_frame_ = false;
-  } else if (!picture_in_frame_ || picture_version_ != m.video_version() ||
+  } else if (!picture_in_frame_ || picture_version_ != m.video().version() ||
              picture_cols_ != cols_ || picture_rows_ != rows_) {
     picture_.build(m, cols_, rows_, frame_);
     picture_in_frame_ = true;
-    picture_version_ = m.video_version();
+    picture_version_ = m.video().version();
     picture_cols_ = cols_;
     picture_rows_ = rows_;
   }

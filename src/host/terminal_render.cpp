@@ -84,20 +84,20 @@ TermCell attribute_cell(uint8_t attr, bool monochrome) {
 }
 
 void build_frame(const Machine& m, int term_cols, int term_rows, ViewLayout& view, Frame& out) {
-  const bool text = m.video_is_text();
-  const int cols = std::clamp(m.video_columns(), 1, text ? 132 : 80);
-  const int rows = std::clamp(m.video_rows(), 1, text ? 60 : 30);
-  const uint8_t page = m.video_page();
-  const CursorInfo cursor = m.video_get_cursor(page);
+  const bool text = m.video().is_text();
+  const int cols = std::clamp(m.video().columns(), 1, text ? 132 : 80);
+  const int rows = std::clamp(m.video().rows(), 1, text ? 60 : 30);
+  const uint8_t page = m.video().page();
+  const CursorInfo cursor = m.video().get_cursor(page);
 
   view = layout_view(term_cols, term_rows, cols, rows, cursor.row, cursor.col, view.first_row,
                      view.first_col);
   out.resize(std::max(term_cols, 1), std::max(term_rows, 1));
 
-  const bool mono = m.video_mode() == 7;
+  const bool mono = m.video().mode() == 7;
   for (int r = 0; r < view.rows; ++r) {
     for (int c = 0; c < view.cols; ++c) {
-      auto [ch, attr] = m.video_cell(page, view.first_row + r, view.first_col + c);
+      auto [ch, attr] = m.video().cell(page, view.first_row + r, view.first_col + c);
       TermCell cell = attribute_cell(attr, mono);
       cell.ch = cp437_display(ch);
       out.at(view.top + r, view.left + c) = cell;
@@ -121,7 +121,7 @@ void build_frame(const Machine& m, int term_cols, int term_rows, ViewLayout& vie
   out.cursor_row = view.top + crow;
   out.cursor_col = view.left + ccol;
   // A cursor covering at least half the character cell shows as a block.
-  const int height = m.video_char_height();
+  const int height = m.video().char_height();
   int lines = (cursor.end_line & 0x1F) - (cursor.start_line & 0x1F) + 1;
   out.cursor_shape = text && lines * 2 >= height ? CursorShape::Block : CursorShape::Underline;
 }

@@ -83,13 +83,13 @@ void WebFrontEnd::close(Machine& m) {
 PageCursor WebFrontEnd::cursor(const Machine& m) const {
   PageCursor c;
   // The hardware cursor of the text modes; in graphics modes programs draw their own.
-  if (!m.video_is_text()) return c;
-  const CursorInfo info = m.video_get_cursor(m.video_page());
-  const int cell_h = m.video_char_height();
+  if (!m.video().is_text()) return c;
+  const CursorInfo info = m.video().get_cursor(m.video().page());
+  const int cell_h = m.video().char_height();
   const CursorLines lines = cursor_lines(info.start_line, info.end_line, cell_h);
-  if (!lines.visible() || info.row >= m.video_rows() || info.col >= m.video_columns()) return c;
+  if (!lines.visible() || info.row >= m.video().rows() || info.col >= m.video().columns()) return c;
   // In the colour of the character under it.
-  const uint8_t attr = m.video_cell(m.video_page(), info.row, info.col).second;
+  const uint8_t attr = m.video().cell(m.video().page(), info.row, info.col).second;
   c.shown = true;
   c.x = info.col * 8;
   c.y = info.row * cell_h + lines.first;
@@ -100,7 +100,7 @@ PageCursor WebFrontEnd::cursor(const Machine& m) const {
 }
 
 void WebFrontEnd::draw(Machine& m) {
-  const uint64_t version = m.video_version();
+  const uint64_t version = m.video().version();
   if (!drawn_ || version != drawn_version_) {
     render_display(m, image_);
     page_.show_picture(image_);

@@ -447,12 +447,12 @@ bool WindowFrontEnd::wait_for_connection(int ms) {
 CursorState WindowFrontEnd::cursor_state(const Machine& m, uint64_t now_us) {
   CursorState c;
   // The hardware cursor of the text modes; in graphics modes programs draw their own.
-  if (!m.video_is_text()) return c;
-  const CursorInfo info = m.video_get_cursor(m.video_page());
+  if (!m.video().is_text()) return c;
+  const CursorInfo info = m.video().get_cursor(m.video().page());
   c.row = info.row;
   c.col = info.col;
-  c.lines = cursor_lines(info.start_line, info.end_line, m.video_char_height());
-  if (!c.lines.visible() || c.row >= m.video_rows() || c.col >= m.video_columns()) return c;
+  c.lines = cursor_lines(info.start_line, info.end_line, m.video().char_height());
+  if (!c.lines.visible() || c.row >= m.video().rows() || c.col >= m.video().columns()) return c;
   c.blinking = true;
   if (c.row != seen_row_ || c.col != seen_col_) {
     // A cursor that moves shows at once.
@@ -471,7 +471,7 @@ std::optional<uint64_t> WindowFrontEnd::next_blink(const Machine& m, uint64_t no
 
 bool WindowFrontEnd::needs_frame(const Machine& m, uint64_t now_us) {
   if (closed_ || !window_) return false;
-  return dirty_ || m.video_version() != drawn_version_ ||
+  return dirty_ || m.video().version() != drawn_version_ ||
          !(cursor_state(m, now_us) == drawn_cursor_);
 }
 
@@ -488,7 +488,7 @@ void WindowFrontEnd::draw(Machine& m) {
   const uint64_t now = monotonic_micros();
   last_frame_us_ = now;
   if (closed_ || !renderer_) return;
-  const uint64_t version = m.video_version();
+  const uint64_t version = m.video().version();
   const bool picture_changed = !picture_valid_ || version != drawn_version_;
   drawn_version_ = version;
   drawn_cursor_ = cursor_state(m, now);
@@ -542,10 +542,11 @@ void WindowFrontEnd::draw(Machine& m) {
   sdl_->RenderCopy(renderer_, source, nullptr, &dest);
   if (drawn_cursor_.shown) {
     // The cursor's lines of its cell, in the colour of the character there.
-    const uint8_t attr = m.video_cell(m.video_page(), drawn_cursor_.row, drawn_cursor_.col).second;
+    const uint8_t attr =
+        m.video().cell(m.video().page(), drawn_cursor_.row, drawn_cursor_.col).second;
     const uint32_t colour = text_colour(m, uint8_t(attr & 15));
     const double sx = double(view.w) / picture_w_, sy = double(view.h) / picture_h_;
-    const int cell_top = drawn_cursor_.row * m.video_char_height();
+    const int cell_top = drawn_cursor_.row * m.video().char_height();
     const int left = view.x + int(drawn_cursor_.col * 8 * sx + 0.5);
     const int right = view.x + int((drawn_cursor_.col + 1) * 8 * sx + 0.5);
     const int top = view.y + int((cell_top + drawn_cursor_.lines.first) * sy + 0.5);

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/machine.h"
-#include "machine/video_surface.h"
+#include "machine/bios_video.h"
 
 namespace qz {
 
@@ -21,11 +20,11 @@ void fill_cells(std::span<uint8_t> cells, uint8_t attr) {
 
 }  // namespace
 
-void Machine::text_fill(uint8_t page, int top, int left, int bottom, int right, uint8_t attr) {
-  const bool text = video_is_text();
+void BiosVideo::text_fill(uint8_t page, int top, int left, int bottom, int right, uint8_t attr) {
+  const bool text = is_text();
   const std::size_t width = std::size_t(right - left + 1);
   // Whole rows of a text page lie side by side: one fill.
-  if (text && left == 0 && right == video_columns() - 1) {
+  if (text && left == 0 && right == columns() - 1) {
     std::span<uint8_t> cells = memory_.video_span(mode_->segment, text_offset(page, top, 0),
                                                   2 * width * std::size_t(bottom - top + 1));
     if (!cells.empty()) {
@@ -50,37 +49,37 @@ void Machine::text_fill(uint8_t page, int top, int left, int bottom, int right, 
   }
 }
 
-void Machine::scroll_pixels(bool up, int lines, uint8_t colour, int top, int left, int bottom,
-                            int right) {
-  VideoSurface surface(memory_, vga_, *mode_, page_);
+void BiosVideo::scroll_pixels(bool up, int lines, uint8_t colour, int top, int left, int bottom,
+                              int right) {
+  VideoSurface dots = surface(page_);
   const int h = mode_->char_height, cols = right - left + 1;
   const int y0 = top * h, height = (bottom - top + 1) * h, shift = lines * h;
   if (up) {
-    surface.copy_lines(y0, y0 + shift, height - shift, left, cols);
-    surface.fill_lines(y0 + height - shift, shift, left, cols, colour);
+    dots.copy_lines(y0, y0 + shift, height - shift, left, cols);
+    dots.fill_lines(y0 + height - shift, shift, left, cols, colour);
   } else {
-    surface.copy_lines(y0 + shift, y0, height - shift, left, cols);
-    surface.fill_lines(y0, shift, left, cols, colour);
+    dots.copy_lines(y0 + shift, y0, height - shift, left, cols);
+    dots.fill_lines(y0, shift, left, cols, colour);
   }
 }
 
-void Machine::video_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
-                           uint8_t bottom, uint8_t right) {
-  int rows = video_rows(), cols = video_columns();
+void BiosVideo::scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                       uint8_t bottom, uint8_t right) {
+  int rows = this->rows(), cols = columns();
   int t = top, l = left, b = std::min<int>(bottom, rows - 1), r = std::min<int>(right, cols - 1);
   if (t > b || l > r) return;
-  const uint8_t page = video_page();
+  const uint8_t page = page_;
   const int height = b - t + 1;
   if (lines == 0 || lines >= height) lines = uint8_t(height);
-  if (!video_is_text()) scroll_pixels(up, lines, attr, t, l, b, r);
+  if (!is_text()) scroll_pixels(up, lines, attr, t, l, b, r);
   if (lines == height) {
     text_fill(page, t, l, b, r, attr);
-    ++video_version_;
+    changed();
     return;
   }
   // A row's cells from l to r lie side by side: each row moves as one block, and whole rows
   // of a text page all move as one.
-  const bool text = video_is_text();
+  const bool text = is_text();
   const std::size_t width = std::size_t(r - l + 1);
   if (text && l == 0 && r == cols - 1) {
     const std::size_t row_bytes = 2 * width;
@@ -96,7 +95,7 @@ void Machine::video_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, ui
         std::memmove(window.data() + shift, window.data(), moved);
         fill_cells(window.first(shift), attr);
       }
-      ++video_version_;
+      changed();
       return;
     }
   }
@@ -115,7 +114,7 @@ void Machine::video_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, ui
     for (int row = b; row - lines >= t; --row) move_row(row, row - lines);
     text_fill(page, t, l, t + lines - 1, r, attr);
   }
-  ++video_version_;
+  changed();
 }
 
 }  // namespace qz

@@ -1,14 +1,14 @@
 // BIOS teletype output (10h, 0Eh): a character at the cursor of the shown page, the cursor
 // moved on, the screen scrolled up at its bottom. Bell, backspace, carriage return and line
 // feed act instead of being drawn. DOS's own output goes through here.
-#include "machine/machine.h"
+#include "machine/bios_video.h"
 
 namespace qz {
 
-void Machine::video_teletype(uint8_t ch, uint8_t colour) {
-  const uint8_t page = video_page();
-  const CursorInfo cur = video_get_cursor(page);
-  const int cols = video_columns(), rows = video_rows();
+void BiosVideo::teletype(uint8_t ch, uint8_t colour) {
+  const uint8_t page = page_;
+  const CursorInfo cur = get_cursor(page);
+  const int cols = columns(), rows = this->rows();
   int row = cur.row, col = cur.col;
   switch (ch) {
     case 7:
@@ -25,8 +25,8 @@ void Machine::video_teletype(uint8_t ch, uint8_t colour) {
     default: {
       // Text modes keep the cell's attribute; graphics modes draw in the colour given.
       uint8_t attr = colour;
-      if (video_is_text()) attr = video_cell(page, row, col).second;
-      video_write_char(page, ch, attr, 1);
+      if (is_text()) attr = cell(page, row, col).second;
+      write_char(page, ch, attr, 1);
       if (++col >= cols) {
         col = 0;
         ++row;
@@ -35,11 +35,11 @@ void Machine::video_teletype(uint8_t ch, uint8_t colour) {
     }
   }
   if (row >= rows) {
-    video_scroll(true, 1, video_is_text() ? video_cell(page, rows - 1, 0).second : 0, 0, 0,
-                 uint8_t(rows - 1), uint8_t(cols - 1));
+    scroll(true, 1, is_text() ? cell(page, rows - 1, 0).second : 0, 0, 0, uint8_t(rows - 1),
+           uint8_t(cols - 1));
     row = rows - 1;
   }
-  video_set_cursor(page, uint8_t(row), uint8_t(col));
+  set_cursor(page, uint8_t(row), uint8_t(col));
 }
 
 }  // namespace qz

@@ -1,22 +1,43 @@
 // BIOS video services: mode set, cursor, display pages and the cells of the screen. Text
 // modes keep their cells in video memory; graphics modes keep, besides their pixels, a
 // shadow of the characters drawn on each page for the screen dump and the terminal.
+#include "machine/bios_video.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "machine/machine.h"
-
 namespace qz {
 
-uint16_t Machine::text_offset(uint8_t page, int row, int col) const {
+BiosVideo::BiosVideo(Memory& memory) : memory_(memory) {
+  set_mode(3);
+}
+
+uint16_t BiosVideo::text_offset(uint8_t page, int row, int col) const {
   return uint16_t(page * mode_->page_size + uint32_t(row * mode_->columns + col) * 2);
 }
 
-void Machine::video_set_mode(uint8_t request) {
+VideoSurface BiosVideo::surface(const PixelLayout& layout, uint8_t page) const {
+  const uint32_t start = layout.pages > 1 ? uint32_t(page % layout.pages) * layout.page_size : 0;
+  return VideoSurface(memory_, vga_, layout, start);
+}
+
+VideoSurface BiosVideo::shown_surface() const {
+  // The CRT controller counts bytes in the planar modes; the others have one page.
+  return VideoSurface(memory_, vga_, layout_, layout_.planes == 4 ? vga_.display_start() : 0);
+}
+
+bool BiosVideo::port_out(uint16_t port, uint8_t value) {
+  if (!vga_.port_out(port, value)) return false;
+  changed();
+  return true;
+}
+
+void BiosVideo::set_mode(uint8_t request) {
   const bool keep_memory = (request & 0x80) != 0;
   const uint8_t number = request & 0x7F;
   const VideoMode& mode = find_video_mode(number);
   mode_ = &mode;
+  layout_ = pixel_layout(mode);
   mode_number_ = number;
   page_ = 0;
 
@@ -48,40 +69,44 @@ void Machine::video_set_mode(uint8_t request) {
     }
     graphics_chars_.fill(0);
   }
-  ++video_version_;
+  changed();
 }
 
-void Machine::video_set_cursor_shape(uint8_t start_line, uint8_t end_line) {
+void BiosVideo::set_cursor_shape(uint8_t start_line, uint8_t end_line) {
   memory_.write16(BIOS_DATA_SEG, bda::CURSOR_SHAPE, uint16_t(start_line << 8 | end_line));
-  ++video_version_;
+  changed();
 }
 
-void Machine::video_set_cursor(uint8_t page, uint8_t row, uint8_t col) {
+void BiosVideo::set_cursor(uint8_t page, uint8_t row, uint8_t col) {
   memory_.write16(BIOS_DATA_SEG, uint16_t(bda::CURSOR_POS + 2 * (page & 7)),
                   uint16_t(row << 8 | col));
-  ++video_version_;
+  changed();
 }
 
-CursorInfo Machine::video_get_cursor(uint8_t page) const {
+CursorInfo BiosVideo::get_cursor(uint8_t page) const {
   uint16_t pos = memory_.read16(BIOS_DATA_SEG, uint16_t(bda::CURSOR_POS + 2 * (page & 7)));
   uint16_t shape = memory_.read16(BIOS_DATA_SEG, bda::CURSOR_SHAPE);
   return {uint8_t(pos >> 8), uint8_t(pos), uint8_t(shape >> 8), uint8_t(shape)};
 }
 
-void Machine::video_set_page(uint8_t page) {
-  if (page >= video_pages()) return;
+void BiosVideo::set_page(uint8_t page) {
+  if (page >= pages()) return;
   page_ = page;
   const uint32_t start = page * mode_->page_size;
   memory_.write8(BIOS_DATA_SEG, bda::ACTIVE_PAGE, page);
   memory_.write16(BIOS_DATA_SEG, bda::PAGE_START, uint16_t(start));
   // The CRT controller counts character cells in the text modes and bytes in the others.
   vga_.set_display_start(uint16_t(mode_->is_text() ? start / 2 : start));
-  ++video_version_;
+  changed();
 }
 
-std::pair<uint8_t, uint8_t> Machine::video_cell(uint8_t page, int row, int col) const {
-  if (row < 0 || col < 0 || row >= video_rows() || col >= video_columns()) return {0, 7};
-  if (!video_is_text()) return {graphics_char(page, row, col), 7};
+std::pair<uint8_t, uint8_t> BiosVideo::cell(uint8_t page, int row, int col) const {
+  if (row < 0 || col < 0 || row >= rows() || col >= columns()) return {0, 7};
+  if (!is_text()) {
+    const uint8_t ch = graphics_char(page, row, col);
+    if (ch == 0 || (pages() == 1 && page != 0) || page >= pages()) return {0, 7};
+    return {glyph_shown(page, row, col, ch) ? ch : uint8_t(0), 7};
+  }
   uint16_t w = memory_.read16(mode_->segment, text_offset(page, row, col));
   return {uint8_t(w), uint8_t(w >> 8)};
 }

@@ -11,10 +11,10 @@
 namespace qz {
 
 void clear_screen_command(Machine& m, const DosCommand&, CommandOutput&) {
-  const uint8_t attribute = m.video_is_text() ? 7 : 0;
-  m.video_scroll(true, 0, attribute, 0, 0, uint8_t(m.video_rows() - 1),
-                 uint8_t(m.video_columns() - 1));
-  m.video_set_cursor(m.video_page(), 0, 0);
+  const uint8_t attribute = m.video().is_text() ? 7 : 0;
+  m.video().scroll(true, 0, attribute, 0, 0, uint8_t(m.video().rows() - 1),
+                   uint8_t(m.video().columns() - 1));
+  m.video().set_cursor(m.video().page(), 0, 0);
 }
 
 void echo_command(Machine&, const DosCommand& c, CommandOutput& out) {

@@ -113,7 +113,7 @@ void dir_command(Machine& m, const DosCommand& c, CommandOutput& out) {
   }
 
   uint64_t total = 0;
-  const int per_row = wide ? std::max(1, m.video_columns() / 16) : 1;
+  const int per_row = wide ? std::max(1, m.video().columns() / 16) : 1;
   std::string row;
   int in_row = 0;
   for (const DosDirEntry& e : entries) {

@@ -10,11 +10,11 @@ void DosFiles::display_out(uint8_t c) {
   if (c == 9) {
     // A tab moves to the next multiple of 8 columns, as blanks.
     do {
-      m_.video_teletype(' ');
-    } while (m_.video_get_cursor(m_.video_page()).col % 8 != 0);
+      m_.video().teletype(' ');
+    } while (m_.video().get_cursor(m_.video().page()).col % 8 != 0);
     return;
   }
-  m_.video_teletype(c);
+  m_.video().teletype(c);
 }
 
 long DosFiles::console_read(uint8_t* buffer, std::size_t count) {

@@ -32,7 +32,6 @@ Machine::Machine(ClockMode clock_mode)
   const uint8_t model = MODEL_BYTE;
   memory_.load_rom(MODEL_BYTE_OFFSET, {&model, 1});
   init_bios_data();
-  video_set_mode(3);
 }
 
 Machine::~Machine() {
@@ -49,13 +48,13 @@ void Machine::init_bios_data() {
 }
 
 void Machine::port_out(uint16_t port, uint8_t value) {
-  if (vga_.port_out(port, value)) ++video_version_;
+  video_.port_out(port, value);
   ports_->out(port, value);
 }
 
 uint8_t Machine::port_in(uint16_t port) const {
   uint8_t value;
-  if (vga_.port_in(port, value)) return value;
+  if (video_.port_in(port, value)) return value;
   return ports_->in(port);
 }
 

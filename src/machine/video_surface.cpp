@@ -4,116 +4,111 @@
 #include <cstring>
 
 namespace qz {
+namespace {
 
-VideoSurface::VideoSurface(Memory& memory, Vga& vga, const VideoMode& mode, uint8_t page)
-    : vga_(vga),
-      mode_(mode),
-      bytes_(memory.data() + (uint32_t(mode.segment) << 4)),
-      page_base_(mode.pages > 1 ? uint32_t(page % mode.pages) * mode.page_size : 0) {}
+// Spreads the 8 bits of a plane byte to the low bit of 8 nibbles, the leftmost dot in the
+// lowest nibble.
+constexpr std::array<uint32_t, 256> make_nibble_spread() {
+  std::array<uint32_t, 256> t{};
+  for (int v = 0; v < 256; ++v) {
+    uint32_t spread = 0;
+    for (int i = 0; i < 8; ++i) spread |= uint32_t((v >> (7 - i)) & 1) << (4 * i);
+    t[std::size_t(v)] = spread;
+  }
+  return t;
+}
+constexpr std::array<uint32_t, 256> NIBBLE_SPREAD = make_nibble_spread();
 
-uint32_t VideoSurface::line_offset(int y) const {
-  switch (mode_.family) {
-    case VideoFamily::Cga4:
-    case VideoFamily::Cga2:
-      return uint32_t((y & 1) * 0x2000 + (y >> 1) * 80);
-    case VideoFamily::Planar:
-      return page_base_ + uint32_t(y) * mode_.bytes_per_line;
-    default:
-      return uint32_t(y) * mode_.bytes_per_line;
+// The dots of the packed bytes [from, from + count) of a line of BITS bits a dot.
+template <int BITS>
+void unpack(const uint8_t* bytes, int count, uint8_t* out) {
+  constexpr int PER_BYTE = 8 / BITS;
+  constexpr uint8_t MASK = uint8_t((1u << BITS) - 1);
+  for (int b = 0; b < count; ++b) {
+    const uint8_t byte = bytes[b];
+    for (int i = 0; i < PER_BYTE; ++i) *out++ = uint8_t((byte >> (8 - BITS - i * BITS)) & MASK);
   }
 }
 
-int VideoSurface::bytes_per_column() const {
-  switch (mode_.family) {
-    case VideoFamily::Cga4:
-      return 2;
-    case VideoFamily::Linear256:
-      return 8;
-    default:
-      return 1;
+}  // namespace
+
+VideoSurface::VideoSurface(Memory& memory, Vga& vga, const PixelLayout& layout, uint32_t start)
+    : layout_(layout), start_(start), wrap_(layout.planes == 4 ? uint32_t(PLANE_SIZE - 1) : ~0u) {
+  if (layout.planes == 4) {
+    for (int p = 0; p < 4; ++p) planes_[std::size_t(p)] = vga.plane(p).data();
+  } else {
+    planes_[0] = memory.data() + (uint32_t(layout.segment) << 4);
   }
 }
 
-uint8_t VideoSurface::planar_colour(uint8_t colour) const {
-  // The two-colour mode shows plane 0; its dots go to every plane, as a byte written with
-  // all planes enabled does.
-  if (mode_.number == 17) return colour & 1 ? 0x0F : 0x00;
-  return colour & 0x0F;
+bool VideoSurface::lines_whole() const {
+  if (layout_.planes == 1 || !layout_.has_dots()) return true;
+  return start_ + layout_.line_offset(layout_.height - 1) + layout_.line_bytes <= PLANE_SIZE;
 }
 
 uint8_t VideoSurface::read_dot(int x, int y) const {
   if (!contains(x, y)) return 0;
-  const uint32_t line = line_offset(y);
-  switch (mode_.family) {
-    case VideoFamily::Cga4:
-      return (bytes_[line + uint32_t(x) / 4] >> (6 - 2 * (x & 3))) & 3;
-    case VideoFamily::Cga2:
-      return (bytes_[line + uint32_t(x) / 8] >> (7 - (x & 7))) & 1;
-    case VideoFamily::Linear256:
-      return bytes_[line + uint32_t(x)];
-    case VideoFamily::Planar: {
-      const uint32_t at = (line + uint32_t(x) / 8) & 0xFFFF;
-      const int shift = 7 - (x & 7);
-      if (mode_.number == 17) return (vga_.plane(0)[at] >> shift) & 1;
-      uint8_t colour = 0;
-      for (int p = 0; p < 4; ++p) colour |= uint8_t(((vga_.plane(p)[at] >> shift) & 1) << p);
-      return colour;
-    }
-    default:
-      return 0;
+  const uint32_t byte = at(y, layout_.byte_of(x));
+  const int shift = layout_.shift_of(x);
+  uint8_t stored = 0;
+  for (int p = 0; p < layout_.planes; ++p) {
+    stored |= uint8_t(((planes_[std::size_t(p)][byte] >> shift) & layout_.lane_mask()) << p);
   }
+  return layout_.colour_of(stored);
 }
 
 void VideoSurface::write_dot(int x, int y, uint8_t colour, bool xor_dot) {
   if (!contains(x, y)) return;
-  const uint32_t line = line_offset(y);
-  auto put = [xor_dot](uint8_t& byte, uint8_t mask, uint8_t bits) {
-    byte = xor_dot ? uint8_t(byte ^ bits) : uint8_t((byte & ~mask) | bits);
-  };
-  switch (mode_.family) {
-    case VideoFamily::Cga4: {
-      const int shift = 6 - 2 * (x & 3);
-      put(bytes_[line + uint32_t(x) / 4], uint8_t(3 << shift), uint8_t((colour & 3) << shift));
-      break;
-    }
-    case VideoFamily::Cga2: {
-      const int shift = 7 - (x & 7);
-      put(bytes_[line + uint32_t(x) / 8], uint8_t(1 << shift), uint8_t((colour & 1) << shift));
-      break;
-    }
-    case VideoFamily::Linear256:
-      put(bytes_[line + uint32_t(x)], 0xFF, colour);
-      break;
-    case VideoFamily::Planar: {
-      const uint32_t at = (line + uint32_t(x) / 8) & 0xFFFF;
-      const int shift = 7 - (x & 7);
-      const uint8_t c = planar_colour(colour);
-      for (int p = 0; p < 4; ++p) {
-        put(vga_.plane(p)[at], uint8_t(1 << shift), uint8_t(((c >> p) & 1) << shift));
-      }
-      break;
-    }
-    default:
-      break;
+  const uint32_t byte = at(y, layout_.byte_of(x));
+  const uint8_t mask = layout_.dot_mask(x), stored = layout_.stored(colour);
+  for (int p = 0; p < layout_.planes; ++p) {
+    uint8_t& b = planes_[std::size_t(p)][byte];
+    const uint8_t bits = layout_.fill_byte(p, stored) & mask;
+    b = xor_dot ? uint8_t(b ^ bits) : uint8_t((b & ~mask) | bits);
   }
 }
 
+void VideoSurface::read_line(int y, uint8_t* out) const {
+  if (y < 0 || y >= layout_.height) return;
+  const int bytes = int(layout_.byte_of(layout_.width));
+  if (layout_.planes == 4) {
+    const uint8_t *p0 = planes_[0], *p1 = planes_[1], *p2 = planes_[2], *p3 = planes_[3];
+    for (int b = 0; b < bytes; ++b) {
+      const uint32_t a = at(y, uint32_t(b));
+      const uint32_t nibbles = NIBBLE_SPREAD[p0[a]] | NIBBLE_SPREAD[p1[a]] << 1 |
+                               NIBBLE_SPREAD[p2[a]] << 2 | NIBBLE_SPREAD[p3[a]] << 3;
+      for (int i = 0; i < 8; ++i) *out++ = uint8_t((nibbles >> (4 * i)) & 15);
+    }
+    return;
+  }
+  const uint8_t* bytes_of_line = line(0, y);
+  switch (layout_.bits) {
+    case 1:
+      return unpack<1>(bytes_of_line, bytes, out);
+    case 2:
+      return unpack<2>(bytes_of_line, bytes, out);
+    default:
+      std::memcpy(out, bytes_of_line, std::size_t(bytes));
+      return;
+  }
+}
+
+VideoSurface::ColumnBytes VideoSurface::column_bytes(int first_col, int cols) const {
+  const int columns = layout_.width / 8;
+  first_col = std::clamp(first_col, 0, columns);
+  cols = std::clamp(cols, 0, columns - first_col);
+  // A column of 8 dots takes `bits` bytes of a line.
+  return {uint32_t(first_col * layout_.bits), std::size_t(cols * layout_.bits)};
+}
+
 void VideoSurface::copy_lines(int to_y, int from_y, int lines, int first_col, int cols) {
-  if (mode_.family == VideoFamily::Text || mode_.family == VideoFamily::Blank) return;
-  first_col = std::clamp(first_col, 0, int(mode_.columns));
-  cols = std::clamp(cols, 0, mode_.columns - first_col);
-  const std::size_t width = std::size_t(cols * bytes_per_column());
-  const uint32_t left = uint32_t(first_col * bytes_per_column());
+  if (!layout_.has_dots()) return;
+  const ColumnBytes bytes = column_bytes(first_col, cols);
   auto move_line = [&](int to, int from) {
-    if (to < 0 || from < 0 || to >= mode_.height || from >= mode_.height) return;
-    const uint32_t dst = line_offset(to) + left, src = line_offset(from) + left;
-    if (mode_.is_planar()) {
-      for (int p = 0; p < 4; ++p) {
-        auto plane = vga_.plane(p);
-        std::memmove(plane.data() + (dst & 0xFFFF), plane.data() + (src & 0xFFFF), width);
-      }
-    } else {
-      std::memmove(bytes_ + dst, bytes_ + src, width);
+    if (to < 0 || from < 0 || to >= layout_.height || from >= layout_.height) return;
+    for (int p = 0; p < layout_.planes; ++p) {
+      uint8_t* plane = planes_[std::size_t(p)];
+      std::memmove(plane + at(to, bytes.left), plane + at(from, bytes.left), bytes.width);
     }
   };
   if (to_y <= from_y) {
@@ -124,24 +119,14 @@ void VideoSurface::copy_lines(int to_y, int from_y, int lines, int first_col, in
 }
 
 void VideoSurface::fill_lines(int y, int lines, int first_col, int cols, uint8_t colour) {
-  if (mode_.family == VideoFamily::Text || mode_.family == VideoFamily::Blank) return;
-  first_col = std::clamp(first_col, 0, int(mode_.columns));
-  cols = std::clamp(cols, 0, mode_.columns - first_col);
-  const std::size_t width = std::size_t(cols * bytes_per_column());
-  const uint32_t left = uint32_t(first_col * bytes_per_column());
-  uint8_t fill = colour;
-  if (mode_.family == VideoFamily::Cga4) fill = uint8_t((colour & 3) * 0x55);
-  if (mode_.family == VideoFamily::Cga2) fill = colour & 1 ? 0xFF : 0x00;
-  const uint8_t planes = planar_colour(colour);
+  if (!layout_.has_dots()) return;
+  const ColumnBytes bytes = column_bytes(first_col, cols);
+  const uint8_t stored = layout_.stored(colour);
   for (int i = 0; i < lines; ++i) {
-    if (y + i < 0 || y + i >= mode_.height) continue;
-    const uint32_t at = line_offset(y + i) + left;
-    if (mode_.is_planar()) {
-      for (int p = 0; p < 4; ++p) {
-        std::memset(vga_.plane(p).data() + (at & 0xFFFF), (planes >> p) & 1 ? 0xFF : 0, width);
-      }
-    } else {
-      std::memset(bytes_ + at, fill, width);
+    if (y + i < 0 || y + i >= layout_.height) continue;
+    for (int p = 0; p < layout_.planes; ++p) {
+      std::memset(planes_[std::size_t(p)] + at(y + i, bytes.left), layout_.fill_byte(p, stored),
+                  bytes.width);
     }
   }
 }

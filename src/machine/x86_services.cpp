@@ -38,43 +38,43 @@ TimeOfDay time_of_day(const Machine& m) {
 // attribute in text modes; the cursor stays.
 void write_char_only(Machine& m, const X86Registers& r) {
   const uint8_t page = r.bh();
-  if (!m.video_is_text()) {
-    m.video_write_char(page, r.al(), r.bl(), r.cx);
+  if (!m.video().is_text()) {
+    m.video().write_char(page, r.al(), r.bl(), r.cx);
     return;
   }
-  const CursorInfo cur = m.video_get_cursor(page);
-  const int cols = m.video_columns(), cells = cols * m.video_rows();
+  const CursorInfo cur = m.video().get_cursor(page);
+  const int cols = m.video().columns(), cells = cols * m.video().rows();
   for (int cell = cur.row * cols + cur.col, n = 0; n < r.cx && cell < cells; ++n, ++cell) {
     const int row = cell / cols, col = cell % cols;
-    m.video_set_cursor(page, uint8_t(row), uint8_t(col));
-    m.video_write_char(page, r.al(), m.video_cell(page, row, col).second, 1);
+    m.video().set_cursor(page, uint8_t(row), uint8_t(col));
+    m.video().write_char(page, r.al(), m.video().cell(page, row, col).second, 1);
   }
-  m.video_set_cursor(page, cur.row, cur.col);
+  m.video().set_cursor(page, cur.row, cur.col);
 }
 
 void palette_service(Machine& m, X86Registers& r) {
   Memory& mem = m.memory();
   switch (r.al()) {
     case 0x00:
-      m.video_set_palette_register(r.bl(), r.bh());
+      m.video().set_palette_register(r.bl(), r.bh());
       break;
     case 0x01:
-      m.video_set_overscan(r.bh());
+      m.video().set_overscan(r.bh());
       break;
     case 0x02:  // 16 palette registers and the overscan colour from ES:DX
       for (uint8_t reg = 0; reg < 16; ++reg) {
-        m.video_set_palette_register(reg, mem.read8(r.es, uint16_t(r.dx + reg)));
+        m.video().set_palette_register(reg, mem.read8(r.es, uint16_t(r.dx + reg)));
       }
-      m.video_set_overscan(mem.read8(r.es, uint16_t(r.dx + 16)));
+      m.video().set_overscan(mem.read8(r.es, uint16_t(r.dx + 16)));
       break;
     case 0x10:
-      m.video_set_dac(r.bl(), r.dh(), r.ch(), r.cl());
+      m.video().set_dac(r.bl(), r.dh(), r.ch(), r.cl());
       break;
     case 0x12:  // CX colour registers from BX on, three bytes each from ES:DX
       for (uint16_t i = 0; i < r.cx && r.bx + i < 256; ++i) {
         const uint16_t at = uint16_t(r.dx + 3 * i);
-        m.video_set_dac(uint8_t(r.bx + i), mem.read8(r.es, at), mem.read8(r.es, uint16_t(at + 1)),
-                        mem.read8(r.es, uint16_t(at + 2)));
+        m.video().set_dac(uint8_t(r.bx + i), mem.read8(r.es, at), mem.read8(r.es, uint16_t(at + 1)),
+                          mem.read8(r.es, uint16_t(at + 2)));
       }
       break;
     default:
@@ -85,56 +85,56 @@ void palette_service(Machine& m, X86Registers& r) {
 void video_service(Machine& m, X86Registers& r) {
   switch (r.ah()) {
     case 0x00:
-      m.video_set_mode(r.al());
+      m.video().set_mode(r.al());
       break;
     case 0x01:
-      m.video_set_cursor_shape(r.ch(), r.cl());
+      m.video().set_cursor_shape(r.ch(), r.cl());
       break;
     case 0x02:
-      m.video_set_cursor(r.bh(), r.dh(), r.dl());
+      m.video().set_cursor(r.bh(), r.dh(), r.dl());
       break;
     case 0x03: {
-      const CursorInfo cur = m.video_get_cursor(r.bh());
+      const CursorInfo cur = m.video().get_cursor(r.bh());
       r.dx = uint16_t(cur.row << 8 | cur.col);
       r.cx = uint16_t(cur.start_line << 8 | cur.end_line);
       break;
     }
     case 0x05:
-      m.video_set_page(r.al());
+      m.video().set_page(r.al());
       break;
     case 0x06:
     case 0x07:
-      m.video_scroll(r.ah() == 0x06, r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl());
+      m.video().scroll(r.ah() == 0x06, r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl());
       break;
     case 0x08: {
-      const CursorInfo cur = m.video_get_cursor(r.bh());
-      const auto [ch, attr] = m.video_cell(r.bh(), cur.row, cur.col);
+      const CursorInfo cur = m.video().get_cursor(r.bh());
+      const auto [ch, attr] = m.video().cell(r.bh(), cur.row, cur.col);
       r.ax = uint16_t(attr << 8 | ch);
       break;
     }
     case 0x09:
-      m.video_write_char(r.bh(), r.al(), r.bl(), r.cx);
+      m.video().write_char(r.bh(), r.al(), r.bl(), r.cx);
       break;
     case 0x0A:
       write_char_only(m, r);
       break;
     case 0x0B:
-      if (r.bh() == 0) m.video_set_background(r.bl());
-      if (r.bh() == 1) m.video_select_cga_palette(r.bl());
+      if (r.bh() == 0) m.video().set_background(r.bl());
+      if (r.bh() == 1) m.video().select_cga_palette(r.bl());
       break;
     case 0x0C:
-      m.video_write_dot(r.bh(), r.cx, r.dx, r.al());
+      m.video().write_dot(r.bh(), r.cx, r.dx, r.al());
       break;
     case 0x0D:
-      r.set_al(m.video_read_dot(r.bh(), r.cx, r.dx));
+      r.set_al(m.video().read_dot(r.bh(), r.cx, r.dx));
       break;
     case 0x0E:
-      m.video_teletype(r.al(), r.bl());
+      m.video().teletype(r.al(), r.bl());
       break;
     case 0x0F:
-      r.set_al(m.video_mode());
-      r.set_ah(uint8_t(m.video_columns()));
-      r.set_bh(m.video_page());
+      r.set_al(m.video().mode());
+      r.set_ah(uint8_t(m.video().columns()));
+      r.set_bh(m.video().page());
       break;
     case 0x10:
       palette_service(m, r);
@@ -210,12 +210,12 @@ void clock_service(Machine& m, X86Registers& r) {
 // next multiple of 8 columns.
 void dos_put(Machine& m, uint8_t c) {
   if (c != '\t') {
-    m.video_teletype(c);
+    m.video().teletype(c);
     return;
   }
   do {
-    m.video_teletype(' ');
-  } while (m.video_get_cursor(m.video_page()).col % 8 != 0);
+    m.video().teletype(' ');
+  } while (m.video().get_cursor(m.video().page()).col % 8 != 0);
 }
 
 // A Ctrl-C waiting ends the process, as DOS checks before its console functions.
@@ -259,7 +259,7 @@ void buffered_input(Machine& m, X86Registers& r, X86ServiceState& state) {
     if (c == '\b') {
       if (count > 0) {
         --count;
-        for (uint8_t e : {'\b', ' ', '\b'}) m.video_teletype(e);
+        for (uint8_t e : {'\b', ' ', '\b'}) m.video().teletype(e);
       }
       continue;
     }
@@ -270,7 +270,7 @@ void buffered_input(Machine& m, X86Registers& r, X86ServiceState& state) {
   }
   mem.write8(r.ds, uint16_t(r.dx + 2 + count), '\r');
   mem.write8(r.ds, uint16_t(r.dx + 1), count);
-  m.video_teletype('\r');
+  m.video().teletype('\r');
 }
 
 // Console input functions, shared by 01h-08h and 0Ch.

@@ -2,135 +2,17 @@
 
 #include <algorithm>
 
-#include "machine/machine.h"
-#include "machine/vga.h"
+#include "machine/bios_video.h"
 #include "runtime/interpreter.h"
 
 namespace qz {
 namespace {
-
-// The bank of the odd pixel lines in the interleaved colour-graphics modes.
-constexpr uint16_t ODD_BANK = 0x2000;
-
-struct ScreenSize {
-  int width = 0, height = 0;
-};
-
-// The pixel size of the modes draw_glyph draws in; 0 x 0 for the others.
-ScreenSize glyph_screen(uint8_t mode) {
-  switch (mode) {
-    case 4:
-    case 5:
-    case 13:
-    case 19:
-      return {320, 200};
-    case 6:
-    case 14:
-      return {640, 200};
-    case 15:
-    case 16:
-      return {640, 350};
-    case 17:
-    case 18:
-      return {640, 480};
-    default:
-      return {};
-  }
-}
 
 // Pixel value i (from 0, leftmost) of the glyph row whose bytes begin at `row`.
 uint8_t pixel_value(const Memory& mem, uint16_t segment, uint16_t row, int i) {
   const uint8_t byte = mem.read8(segment, uint16_t(row + i / 4));
   return uint8_t((byte >> (2 * (3 - i % 4))) & 3);
 }
-
-// One pixel of a glyph in the current mode's layout; (x, y) is on the screen.
-class PixelWriter {
- public:
-  PixelWriter(Machine& m, uint8_t mode, bool xor_mode) : m_(m), mode_(mode), xor_(xor_mode) {}
-
-  void begin() {
-    if (!planar()) return;
-    graphics_register(vga::GC_MODE, 0);
-    graphics_register(vga::GC_DATA_ROTATE, xor_ ? vga::FUNCTION_XOR : 0);
-    m_.port_out(vga::GRAPHICS_INDEX, vga::GC_BIT_MASK);
-    m_.port_out(vga::SEQUENCER_INDEX, vga::SEQ_MAP_MASK);
-  }
-
-  void put(int x, int y, uint8_t colour) {
-    Memory& mem = m_.memory();
-    switch (mode_) {
-      case 4:
-      case 5: {
-        const uint16_t at = interleaved(y, x / 4);
-        const int shift = 2 * (3 - (x & 3));
-        put_bits(mem, TEXT_SEG, at, uint8_t(3 << shift), uint8_t((colour & 3) << shift));
-        break;
-      }
-      case 6: {
-        const uint8_t bit = uint8_t(0x80 >> (x & 7));
-        put_bits(mem, TEXT_SEG, interleaved(y, x / 8), bit, (colour & 1) ? bit : 0);
-        break;
-      }
-      case 17: {
-        const uint8_t bit = uint8_t(0x80 >> (x & 7));
-        put_bits(mem, GRAPHICS_SEG, uint16_t(y * 80 + x / 8), bit, bit);
-        break;
-      }
-      case 19:
-        put_bits(mem, GRAPHICS_SEG, uint16_t(y * 320 + x), 0xFF, colour);
-        break;
-      default:  // the planar modes 13 to 16 and 18
-        put_planar(uint16_t(y * (mode_ == 13 ? 40 : 80) + x / 8), uint8_t(0x80 >> (x & 7)), colour);
-        break;
-    }
-  }
-
-  void end() {
-    if (!planar()) return;
-    m_.port_out(vga::GRAPHICS_DATA, 0xFF);
-    m_.port_out(vga::SEQUENCER_DATA, 0x0F);
-    graphics_register(vga::GC_DATA_ROTATE, 0);
-  }
-
- private:
-  bool planar() const { return (mode_ >= 13 && mode_ <= 16) || mode_ == 18; }
-
-  static uint16_t interleaved(int y, int column_byte) {
-    return uint16_t((y & 1) * ODD_BANK + (y / 2) * 80 + column_byte);
-  }
-
-  // Draw mode 4 flips the pixel's bits by the colour; otherwise they are replaced by it.
-  void put_bits(Memory& mem, uint16_t segment, uint16_t at, uint8_t mask, uint8_t bits) {
-    const uint8_t old = mem.read8(segment, at);
-    mem.write8(segment, at, xor_ ? uint8_t(old ^ bits) : uint8_t((old & ~mask) | bits));
-  }
-
-  void graphics_register(uint8_t index, uint8_t value) {
-    m_.port_out(vga::GRAPHICS_INDEX, index);
-    m_.port_out(vga::GRAPHICS_DATA, value);
-  }
-
-  // The bit mask selects the pixel. Drawing first clears it in all four planes, then sets
-  // it in the colour's planes; a read before each write loads the latches. With XOR the
-  // function select flips it in the colour's planes instead.
-  void put_planar(uint16_t at, uint8_t bit, uint8_t colour) {
-    Memory& mem = m_.memory();
-    m_.port_out(vga::GRAPHICS_DATA, bit);
-    if (!xor_) {
-      m_.port_out(vga::SEQUENCER_DATA, 0x0F);
-      (void)mem.read8(GRAPHICS_SEG, at);
-      mem.write8(GRAPHICS_SEG, at, 0);
-    }
-    m_.port_out(vga::SEQUENCER_DATA, colour & 0x0F);
-    (void)mem.read8(GRAPHICS_SEG, at);
-    mem.write8(GRAPHICS_SEG, at, 0xFF);
-  }
-
-  Machine& m_;
-  uint8_t mode_;
-  bool xor_;
-};
 
 }  // namespace
 
@@ -140,16 +22,17 @@ int16_t cell_height(const ScreenState& s) {
   return 8;
 }
 
-void draw_glyph(Machine& m, uint16_t record_offset, uint16_t font_segment,
+void draw_glyph(BiosVideo& video, uint16_t record_offset, uint16_t font_segment,
                 const std::array<uint8_t, 4>& colours, uint16_t bytes_per_row_value,
                 uint16_t glyph_rows_value, uint16_t draw_mode, uint16_t video_mode, uint16_t y,
                 uint16_t x) {
   const uint8_t mode = uint8_t(video_mode);
   const int bytes_per_row = uint8_t(bytes_per_row_value);
   const int glyph_rows = uint8_t(glyph_rows_value);
-  const ScreenSize screen = glyph_screen(mode);
-  if (screen.width == 0 || bytes_per_row == 0 || glyph_rows == 0) return;
-  const Memory& mem = m.memory();
+  // The dots are written where the layout of the mode given puts them (page 0).
+  const PixelLayout layout = pixel_layout_of(mode);
+  if (!layout.has_dots() || bytes_per_row == 0 || glyph_rows == 0) return;
+  const Memory& mem = video.memory();
   // Modes 17 and 19 walk every pixel of a row's bytes; the others draw the glyph's width,
   // and pixels past the row's bytes are blank spacing.
   const int row_pixels = 4 * bytes_per_row;
@@ -159,21 +42,23 @@ void draw_glyph(Machine& m, uint16_t record_offset, uint16_t font_segment,
     if (width == 0) return;
     drawn = std::min(width, row_pixels);
   }
-  PixelWriter writer(m, mode, uint8_t(draw_mode) == GLYPH_XOR);
-  writer.begin();
+  // Draw mode 4 flips the pixel's bits by the colour; otherwise they are replaced by it. The
+  // two-colour mode sets (or flips) its dots whatever the colours are.
+  const bool xor_dots = uint8_t(draw_mode) == GLYPH_XOR;
+  VideoDrawing drawing(video, layout);
+  VideoSurface& dots = drawing.surface();
   const int left = int16_t(x), top = int16_t(y);
   for (int r = 0; r < glyph_rows; ++r) {
     const int py = top + r;
-    if (py < 0 || py >= screen.height) continue;
+    if (py < 0 || py >= layout.height) continue;
     const uint16_t row = uint16_t(record_offset + 1 + r * bytes_per_row);
     for (int i = 0; i < drawn; ++i) {
       const int px = left + i;
-      if (px < 0 || px >= screen.width) continue;
+      if (px < 0 || px >= layout.width) continue;
       const uint8_t value = pixel_value(mem, font_segment, row, i);
-      if (value != 0) writer.put(px, py, colours[value]);
+      if (value != 0) dots.write_dot(px, py, mode == 17 ? 1 : colours[value], xor_dots);
     }
   }
-  writer.end();
 }
 
 std::optional<uint16_t> glyph_record(const Interpreter& in, uint8_t code) {
@@ -192,15 +77,15 @@ uint8_t glyph_width(const Interpreter& in, uint16_t record) {
 void draw_at_cursor(Interpreter& in, uint16_t record, uint8_t draw_mode) {
   const GraphicsFont& f = in.font;
   const ScreenState& s = in.screen;
-  draw_glyph(in.m, record, f.font_segment, f.font_colours, f.bytes_per_row, f.glyph_rows, draw_mode,
-             uint16_t(s.video_mode), uint16_t(s.cursor_row), uint16_t(s.cursor_col));
+  draw_glyph(in.m.video(), record, f.font_segment, f.font_colours, f.bytes_per_row, f.glyph_rows,
+             draw_mode, uint16_t(s.video_mode), uint16_t(s.cursor_row), uint16_t(s.cursor_col));
 }
 
 // Scrolls the text window up a line of cells (or clears it with 0 lines).
 void scroll_window_up(Interpreter& in, uint8_t lines) {
   const ScreenState& s = in.screen;
-  in.m.video_scroll(true, lines, 0, uint8_t(s.win_top), uint8_t(s.win_left), uint8_t(s.win_bottom),
-                    uint8_t(s.win_right));
+  in.m.video().scroll(true, lines, 0, uint8_t(s.win_top), uint8_t(s.win_left),
+                      uint8_t(s.win_bottom), uint8_t(s.win_right));
 }
 
 void carriage_return(Interpreter& in) {

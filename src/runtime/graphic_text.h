@@ -15,7 +15,7 @@
 
 namespace qz {
 
-class Machine;
+class BiosVideo;
 struct Interpreter;
 
 // The draw modes of draw_glyph.
@@ -27,13 +27,13 @@ inline constexpr uint8_t GLYPH_XOR = 4;
 int16_t cell_height(const ScreenState& s);
 
 // Draws the GlyphRecord at font_segment:record_offset with its top-left pixel at (x, y),
-// writing video memory in the layout of `video_mode`. Modes 4, 5 and 6 (B800h), 13 to 16
-// and 18 (planar, through the graphics controller and sequencer) and 17 and 19 (A000h) are
-// drawn; any other mode draws nothing. Modes 17 and 19 draw all 4 x bytes_per_row pixels of a row
+// writing the dots of page 0 where the PixelLayout of `video_mode` puts them. Modes 4, 5
+// and 6 (B800h), 13 to 16 and 18 (the adapter's planes) and 17 and 19 (A000h) are drawn;
+// any other mode draws nothing. Modes 17 and 19 draw all 4 x bytes_per_row pixels of a row
 // whatever the width byte says (mode 17 ignores the colours too); the others draw `width`
 // pixels, of which those beyond the row's bytes are spacing. Pixels outside the screen
 // are not drawn. Only the low 8 bits of the four middle values are used.
-void draw_glyph(Machine& m, uint16_t record_offset, uint16_t font_segment,
+void draw_glyph(BiosVideo& video, uint16_t record_offset, uint16_t font_segment,
                 const std::array<uint8_t, 4>& colours, uint16_t bytes_per_row, uint16_t glyph_rows,
                 uint16_t draw_mode, uint16_t video_mode, uint16_t y, uint16_t x);
 

@@ -42,7 +42,7 @@ struct ScreenStash {
   bool fields_stashed = false;  // the screen fields below hold a stash
   // The characters drawn on each kind of screen as it was stashed (what the screen dump
   // shows in graphics modes), kept beside its memory.
-  Machine::GraphicsChars text_chars{}, plane_chars{};
+  BiosVideo::GraphicsChars text_chars{}, plane_chars{};
   // The text screen's fields as they were stashed.
   int16_t attribute = 0;
   int16_t cursor_col = 0, cursor_row = 0;

@@ -1,6 +1,7 @@
 #include "runtime/screen.h"
 
 #include "machine/dos_files.h"
+#include "machine/video_layout.h"
 #include "runtime/graphic_text.h"
 #include "runtime/interpreter.h"
 
@@ -18,13 +19,13 @@ uint8_t fill_attribute(const ScreenState& s) {
 
 void scroll_window(Interpreter& in, bool up, uint8_t lines) {
   const ScreenState& s = in.screen;
-  in.m.video_scroll(up, lines, fill_attribute(s), uint8_t(s.win_top), uint8_t(s.win_left),
-                    uint8_t(s.win_bottom), uint8_t(s.win_right));
+  in.m.video().scroll(up, lines, fill_attribute(s), uint8_t(s.win_top), uint8_t(s.win_left),
+                      uint8_t(s.win_bottom), uint8_t(s.win_right));
 }
 
 void place_hardware_cursor(Interpreter& in) {
   const ScreenState& s = in.screen;
-  in.m.video_set_cursor(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col));
+  in.m.video().set_cursor(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col));
 }
 
 // Codes shown as a glyph at the cursor; the others only move it.
@@ -72,11 +73,11 @@ void keep_row_in_window(Interpreter& in) {
 std::size_t bulk_run(Interpreter& in, std::span<const uint8_t> text) {
   const ScreenState& s = in.screen;
   if (!shows_glyph(text[0]) || in.options.printer_echo || graphics_font_selected(in) ||
-      !in.m.video_is_text()) {
+      !in.m.video().is_text()) {
     return 0;
   }
-  const int rows = in.m.video_rows(), cols = in.m.video_columns();
-  if (s.write_page < 0 || s.write_page >= in.m.video_pages() || s.cursor_row < s.win_top ||
+  const int rows = in.m.video().rows(), cols = in.m.video().columns();
+  if (s.write_page < 0 || s.write_page >= in.m.video().pages() || s.cursor_row < s.win_top ||
       s.cursor_row > s.win_bottom || s.cursor_row < 0 || s.cursor_row >= rows || s.cursor_col < 0 ||
       s.cursor_col > s.win_right || s.win_right >= cols) {
     return 0;
@@ -107,8 +108,8 @@ void put_char(Interpreter& in, uint16_t value) {
   }
 
   if (shows_glyph(c)) {
-    in.m.video_set_cursor(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col));
-    in.m.video_write_char(uint8_t(s.write_page), c, character_attribute(s), 1);
+    in.m.video().set_cursor(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col));
+    in.m.video().write_char(uint8_t(s.write_page), c, character_attribute(s), 1);
   }
   switch (c) {
     case 0:
@@ -168,7 +169,7 @@ void put_chars(Interpreter& in, std::span<const uint8_t> text) {
     if (in.run.screen_chars) {
       for (std::size_t k = 0; k < run; ++k) in.run.screen_chars->screen_char(text[i + k]);
     }
-    in.m.video_write_text(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col),
+    in.m.video().write_text(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col),
                           text.subspan(i, run), character_attribute(s));
     i += run;
     // Each character but the last moved the cursor a cell right; the last one moves it as
@@ -253,15 +254,20 @@ void toggle_cursor(Interpreter& in) {
   }
   if (!graphics_mode(s)) return;  // text modes show the hardware cursor
   if (s.video_mode == 19) {
+    // The bottom line of the cursor's cell, its eight dots inverted.
     Memory& mem = in.m.memory();
-    uint16_t off = uint16_t(s.cursor_row * 2560 + s.cursor_col * 8 + 2240);
+    const PixelLayout layout = pixel_layout_of(s.video_mode);
+    const int cell = layout.cell_height;
+    const uint16_t off = uint16_t(layout.line_offset(s.cursor_row * cell + cell - 1) +
+                                  layout.byte_of(s.cursor_col * 8));
     for (int i = 0; i < 8; ++i) {
       mem.write8(GRAPHICS_SEG, uint16_t(off + i),
                  mem.read8(GRAPHICS_SEG, uint16_t(off + i)) ^ 0x0F);
     }
   } else if (s.cursor_kind != 0) {
-    in.m.video_set_cursor(0, uint8_t(s.cursor_row), uint8_t(s.cursor_col));
-    in.m.video_write_char(0, uint8_t(s.cursor_kind), uint8_t((s.attribute & 0x0F) | 0x80), 1);
+    in.m.video().set_cursor(0, uint8_t(s.cursor_row), uint8_t(s.cursor_col));
+    in.m.video().write_char(0, uint8_t(s.cursor_kind), uint8_t((s.attribute & 0x0F) | 0x80), 1,
+                            CharKind::Mark);
   }
 }
 
@@ -286,8 +292,8 @@ void change_video_mode(Interpreter& in, int16_t n) {
   s.win_right = s.max_col;
   s.win_bottom = s.max_row;
   s.show_page = s.write_page = 0;
-  in.m.video_set_page(0);
-  in.m.video_set_mode(uint8_t(n == 5 ? 4 : n));
+  in.m.video().set_page(0);
+  in.m.video().set_mode(uint8_t(n == 5 ? 4 : n));
   put_char(in, 12);
   if (n == 4 || n == 5) video_select_palette(in, n == 4 ? 0 : 1);
 }
@@ -297,30 +303,30 @@ bool graphics_font_selected(const Interpreter& in) {
 }
 
 void video_background_border(Interpreter& in, uint8_t n) {
-  in.m.video_set_background(n);
+  in.m.video().set_background(n);
 }
 
 void video_select_palette(Interpreter& in, uint8_t id) {
-  in.m.video_select_cga_palette(id);
+  in.m.video().select_cga_palette(id);
 }
 
 void video_palette_register(Interpreter& in, uint8_t reg, uint8_t value) {
-  in.m.video_set_palette_register(reg, value);
+  in.m.video().set_palette_register(reg, value);
 }
 
 void video_overscan(Interpreter& in, uint8_t value) {
-  in.m.video_set_overscan(value);
+  in.m.video().set_overscan(value);
 }
 
 // The colour register index is 8 bits wide: the service takes the low byte.
 void video_dac_register(Interpreter& in, uint16_t reg, uint8_t r, uint8_t g, uint8_t b) {
-  in.m.video_set_dac(uint8_t(reg), r, g, b);
+  in.m.video().set_dac(uint8_t(reg), r, g, b);
 }
 
 void init_screen(Interpreter& in) {
   in.screen = ScreenState{};
-  in.m.video_set_mode(0);
-  in.screen.cursor_end_line = int16_t(in.m.video_get_cursor(0).end_line & 0x0F);
+  in.m.video().set_mode(0);
+  in.screen.cursor_end_line = int16_t(in.m.video().get_cursor(0).end_line & 0x0F);
 }
 
 }  // namespace qz

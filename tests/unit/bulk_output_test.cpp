@@ -42,7 +42,7 @@ Outcome write(const Arrange& setup, const std::string& text, bool bulk) {
   set_cursor(rig.in, 0, 0);
   setup(rig.in);
   transcript.text.clear();
-  const uint64_t version = rig.machine->video_version();
+  const uint64_t version = rig.machine->video().version();
   if (bulk) {
     put_chars(rig.in, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   } else {
@@ -54,7 +54,7 @@ Outcome write(const Arrange& setup, const std::string& text, bool bulk) {
           rig.in.screen.cursor_col,
           rig.in.screen.cursor_row,
           transcript.text,
-          rig.machine->video_version() != version};
+          rig.machine->video().version() != version};
 }
 
 std::string long_text(int n) {
@@ -167,8 +167,8 @@ TEST(BulkOutput, WholeRowScrollsMatchRowByRowOnes) {
       for (uint8_t lines : {0, 1, 3, 7, 8}) {
         test::Rig whole, halves;
         for (test::Rig* rig : {&whole, &halves}) {
-          rig->machine->video_set_mode(mode);
-          const int cols = rig->machine->video_columns();
+          rig->machine->video().set_mode(mode);
+          const int cols = rig->machine->video().columns();
           for (int r = 0; r < 25; ++r) {
             for (int c = 0; c < cols; ++c) {
               rig->machine->memory().write16(TEXT_SEG, uint16_t((r * cols + c) * 2),
@@ -176,10 +176,10 @@ TEST(BulkOutput, WholeRowScrollsMatchRowByRowOnes) {
             }
           }
         }
-        const uint8_t right = uint8_t(whole.machine->video_columns() - 1);
-        whole.machine->video_scroll(up, lines, 0x4F, 2, 0, 9, right);
-        halves.machine->video_scroll(up, lines, 0x4F, 2, 0, 9, 10);
-        halves.machine->video_scroll(up, lines, 0x4F, 2, 11, 9, right);
+        const uint8_t right = uint8_t(whole.machine->video().columns() - 1);
+        whole.machine->video().scroll(up, lines, 0x4F, 2, 0, 9, right);
+        halves.machine->video().scroll(up, lines, 0x4F, 2, 0, 9, 10);
+        halves.machine->video().scroll(up, lines, 0x4F, 2, 11, 9, right);
         const uint8_t* a = whole.machine->memory().data();
         const uint8_t* b = halves.machine->memory().data();
         EXPECT_TRUE(std::equal(a + VIDEO_START, a + VIDEO_END, b + VIDEO_START))

@@ -47,7 +47,7 @@ TEST(DisplayImage, SizeOfEachMode) {
   DisplayImage image;
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.mode));
-    m.video_set_mode(c.mode);
+    m.video().set_mode(c.mode);
     render_display(m, image);  // the same image again: its storage is reused
     EXPECT_EQ(image.width, c.width);
     EXPECT_EQ(image.height, c.height);
@@ -73,8 +73,8 @@ TEST(DisplayImage, GraphicsPixelsInThePalettesColours) {
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.mode));
     Machine m;
-    m.video_set_mode(c.mode);
-    m.video_write_dot(0, c.x, c.y, c.colour);
+    m.video().set_mode(c.mode);
+    m.video().write_dot(0, c.x, c.y, c.colour);
     const DisplayImage image = render(m);
     EXPECT_EQ(image.at(c.x, c.y), c.shown);
     EXPECT_EQ(image.at(c.x == 0 ? 1 : c.x - 1, c.y), BLACK);
@@ -83,15 +83,15 @@ TEST(DisplayImage, GraphicsPixelsInThePalettesColours) {
 
 TEST(DisplayImage, PaletteAndColourRegistersChangeTheColours) {
   Machine m;
-  m.video_set_mode(18);
-  m.video_write_dot(0, 0, 0, 1);
-  m.video_write_dot(0, 1, 0, 6);
+  m.video().set_mode(18);
+  m.video().write_dot(0, 0, 0, 1);
+  m.video().write_dot(0, 1, 0, 6);
   EXPECT_EQ(render(m).at(1, 0), rgba(0xAA, 0x55, 0));  // brown
-  m.video_set_palette_register(1, 0x04);               // colour 1 shows as red
+  m.video().set_palette_register(1, 0x04);             // colour 1 shows as red
   EXPECT_EQ(render(m).at(0, 0), RED);
-  m.video_set_dac(4, 0, 63, 0);  // and red's colour register turns green
+  m.video().set_dac(4, 0, 63, 0);  // and red's colour register turns green
   EXPECT_EQ(render(m).at(0, 0), rgba(0, 0xFF, 0));
-  m.video_set_background(1);  // palette register 0: blue
+  m.video().set_background(1);  // palette register 0: blue
   EXPECT_EQ(render(m).at(5, 5), BLUE);
   // Through the ports: the attribute controller and the colour registers.
   m.port_in(0x3DA);
@@ -107,21 +107,21 @@ TEST(DisplayImage, PaletteAndColourRegistersChangeTheColours) {
   m.port_out(0x3C0, 0x0E);
   EXPECT_EQ(render(m).at(0, 0), BLUE);  // colour 1 without plane 0 is colour 0
   // A mode set brings the defaults back.
-  m.video_set_mode(18);
-  m.video_write_dot(0, 0, 0, 1);
+  m.video().set_mode(18);
+  m.video().write_dot(0, 0, 0, 1);
   EXPECT_EQ(render(m).at(0, 0), BLUE);
 
   // Mode 19 shows the colour registers directly.
-  m.video_set_mode(19);
-  m.video_write_dot(0, 0, 0, 5);
-  m.video_set_dac(5, 63, 63, 0);
+  m.video().set_mode(19);
+  m.video().write_dot(0, 0, 0, 5);
+  m.video().set_dac(5, 63, 63, 0);
   EXPECT_EQ(render(m).at(0, 0), rgba(0xFF, 0xFF, 0));
   // Modes 4 and 5: the palette select and the background's brightness bit.
-  m.video_set_mode(4);
-  m.video_write_dot(0, 0, 0, 1);
-  m.video_select_cga_palette(0);
+  m.video().set_mode(4);
+  m.video().write_dot(0, 0, 0, 1);
+  m.video().select_cga_palette(0);
   EXPECT_EQ(render(m).at(0, 0), LIGHT_GREEN);
-  m.video_set_background(0x04);
+  m.video().set_background(0x04);
   EXPECT_EQ(render(m).at(0, 0), GREEN);
   EXPECT_EQ(render(m).at(1, 0), RED);
   m.port_out(0x3D9, 0x30);  // the colour-select register itself: palette 1, bright
@@ -132,15 +132,15 @@ TEST(DisplayImage, PaletteAndColourRegistersChangeTheColours) {
 
 TEST(DisplayImage, TextCellsWithTheirAttributes) {
   Machine m;
-  m.video_set_mode(3);
-  m.video_set_cursor(0, 0, 0);
-  m.video_write_char(0, 0xDB, 0x1E, 1);  // a full block, yellow on blue
-  m.video_set_cursor(0, 0, 1);
-  m.video_write_char(0, ' ', 0x1E, 1);
-  m.video_set_cursor(0, 24, 79);
-  m.video_write_char(0, ' ', 0xC7, 1);  // blinking on light red
-  m.video_set_cursor(0, 1, 0);
-  m.video_write_char(0, '_', 0x07, 1);
+  m.video().set_mode(3);
+  m.video().set_cursor(0, 0, 0);
+  m.video().write_char(0, 0xDB, 0x1E, 1);  // a full block, yellow on blue
+  m.video().set_cursor(0, 0, 1);
+  m.video().write_char(0, ' ', 0x1E, 1);
+  m.video().set_cursor(0, 24, 79);
+  m.video().write_char(0, ' ', 0xC7, 1);  // blinking on light red
+  m.video().set_cursor(0, 1, 0);
+  m.video().write_char(0, '_', 0x07, 1);
   DisplayImage image = render(m);
   EXPECT_EQ(image.at(0, 0), YELLOW);
   EXPECT_EQ(image.at(7, 15), YELLOW);
@@ -157,23 +157,23 @@ TEST(DisplayImage, TextCellsWithTheirAttributes) {
   m.port_out(0x3C0, 0x00);
   EXPECT_EQ(render(m).at(639, 399), LIGHT_RED);
   // The page shown: page 1 holds its own cells.
-  m.video_set_cursor(1, 0, 0);
-  m.video_write_char(1, 0xDB, 0x0A, 1);
+  m.video().set_cursor(1, 0, 0);
+  m.video().write_char(1, 0xDB, 0x0A, 1);
   EXPECT_EQ(render(m).at(0, 0), YELLOW);
-  m.video_set_page(1);
+  m.video().set_page(1);
   EXPECT_EQ(render(m).at(0, 0), LIGHT_GREEN);
 
   // 40 columns: 320 pixels wide.
-  m.video_set_mode(1);
-  m.video_set_cursor(0, 0, 39);
-  m.video_write_char(0, 0xDB, 0x04, 1);
+  m.video().set_mode(1);
+  m.video().set_cursor(0, 0, 39);
+  m.video().write_char(0, 0xDB, 0x04, 1);
   EXPECT_EQ(render(m).at(319, 0), RED);
   // The monochrome mode: normal, bright, underlined.
-  m.video_set_mode(7);
+  m.video().set_mode(7);
   for (uint8_t col = 0; col < 3; ++col) {
-    m.video_set_cursor(0, 0, col);
+    m.video().set_cursor(0, 0, col);
     const uint8_t attrs[3] = {0x07, 0x0F, 0x01};
-    m.video_write_char(0, col == 2 ? ' ' : 0xDB, attrs[col], 1);
+    m.video().write_char(0, col == 2 ? ' ' : 0xDB, attrs[col], 1);
   }
   image = render(m);
   EXPECT_EQ(image.at(0, 0), GREY);
@@ -184,11 +184,11 @@ TEST(DisplayImage, TextCellsWithTheirAttributes) {
 
 TEST(DisplayImage, PlanarPagesAndCharacters) {
   Machine m;
-  m.video_set_mode(16);
-  m.video_set_cursor(1, 0, 0);
-  m.video_write_char(1, 0xDB, 0x0C, 1);
+  m.video().set_mode(16);
+  m.video().set_cursor(1, 0, 0);
+  m.video().write_char(1, 0xDB, 0x0C, 1);
   EXPECT_EQ(render(m).at(0, 0), BLACK);
-  m.video_set_page(1);
+  m.video().set_page(1);
   EXPECT_EQ(render(m).at(0, 0), LIGHT_RED);
   EXPECT_EQ(render(m).at(7, 13), LIGHT_RED);
   EXPECT_EQ(render(m).at(7, 14), BLACK);
@@ -202,9 +202,9 @@ std::string temp_dir() {
 
 TEST(PngWriter, RoundTrip) {
   Machine m;
-  m.video_set_mode(13);
-  m.video_write_dot(0, 0, 0, 14);
-  m.video_write_dot(0, 319, 199, 9);
+  m.video().set_mode(13);
+  m.video().write_dot(0, 0, 0, 14);
+  m.video().write_dot(0, 319, 199, 9);
   const DisplayImage image = render(m);
   const std::string dir = temp_dir();
   const std::string path = dir + "/screen.png";

@@ -27,7 +27,7 @@ uint16_t put_record(Machine& m, uint8_t width, std::vector<uint8_t> rows) {
 }
 
 void set_mode(test::Rig& rig, uint8_t mode) {
-  rig.machine->video_set_mode(mode);
+  rig.machine->video().set_mode(mode);
   rig.in.screen.video_mode = mode;
 }
 
@@ -43,7 +43,7 @@ TEST(DrawGlyph, ColourGraphicsInterleavesTheRowsAndPutsTwoBitsAPixel) {
   set_mode(rig, 4);
   const uint16_t r = put_record(*rig.machine, 4, TWO_ROWS);
   // From x = 5, y = 3: row 0 is an odd line, row 1 the even line below it.
-  draw_glyph(*rig.machine, r, DATA_SEG, {0, 1, 2, 3}, 1, 2, GLYPH_DRAW, 4, 3, 5);
+  draw_glyph(rig.machine->video(), r, DATA_SEG, {0, 1, 2, 3}, 1, 2, GLYPH_DRAW, 4, 3, 5);
   EXPECT_EQ(video(rig, TEXT_SEG, 0x2000 + 80 + 1), 0x39);  // pixels 5, 6, 7: 3, 2, 1
   EXPECT_EQ(video(rig, TEXT_SEG, 0x2000 + 80 + 2), 0x00);  // pixel 8: transparent
   EXPECT_EQ(video(rig, TEXT_SEG, 2 * 80 + 1), 0x10);       // pixel 5 of line 4: 1
@@ -55,7 +55,7 @@ TEST(DrawGlyph, DrawingReplacesThePixelsBitsAndTransparentPixelsKeepThem) {
   set_mode(rig, 5);
   rig.machine->memory().write8(TEXT_SEG, 0, 0xFF);
   const uint16_t r = put_record(*rig.machine, 4, {0x90});  // 2 1 0 0
-  draw_glyph(*rig.machine, r, DATA_SEG, COLOURS, 1, 1, GLYPH_DRAW, 5, 0, 0);
+  draw_glyph(rig.machine->video(), r, DATA_SEG, COLOURS, 1, 1, GLYPH_DRAW, 5, 0, 0);
   EXPECT_EQ(video(rig, TEXT_SEG, 0), 0x9F);
 }
 
@@ -63,7 +63,7 @@ TEST(DrawGlyph, HighResolutionColourGraphicsTakesTheColoursLowBit) {
   test::Rig rig;
   set_mode(rig, 6);
   const uint16_t r = put_record(*rig.machine, 4, {0xE4});  // 3 2 1 0: colours 3, 2, 1
-  draw_glyph(*rig.machine, r, DATA_SEG, COLOURS, 1, 1, GLYPH_DRAW, 6, 0, 6);
+  draw_glyph(rig.machine->video(), r, DATA_SEG, COLOURS, 1, 1, GLYPH_DRAW, 6, 0, 6);
   EXPECT_EQ(video(rig, TEXT_SEG, 0), 0x02);  // pixel 6 on (3), pixel 7 off (2)
   EXPECT_EQ(video(rig, TEXT_SEG, 1), 0x80);  // pixel 8 on (1)
 }
@@ -73,7 +73,7 @@ TEST(DrawGlyph, TwoColourModeSetsABitForEveryPixelOfTheRowBytes) {
   set_mode(rig, 17);
   // Width 0 and colours all 0: mode 17 draws the 8 pixels of the row bytes anyway.
   const uint16_t r = put_record(*rig.machine, 0, {0x41, 0x0C, 0x00, 0x00});
-  draw_glyph(*rig.machine, r, DATA_SEG, {0, 0, 0, 0}, 2, 2, GLYPH_DRAW, 17, 10, 0);
+  draw_glyph(rig.machine->video(), r, DATA_SEG, {0, 0, 0, 0}, 2, 2, GLYPH_DRAW, 17, 10, 0);
   EXPECT_EQ(video(rig, GRAPHICS_SEG, 10 * 80), 0x92);  // 1 0 0 1 | 0 0 3 0
   EXPECT_EQ(video(rig, GRAPHICS_SEG, 11 * 80), 0x00);
 }
@@ -82,7 +82,7 @@ TEST(DrawGlyph, TwoHundredFiftySixColoursSetsBytesFromTheColourTable) {
   test::Rig rig;
   set_mode(rig, 19);
   const uint16_t r = put_record(*rig.machine, 0, TWO_ROWS);
-  draw_glyph(*rig.machine, r, DATA_SEG, {0, 40, 50, 60}, 1, 2, GLYPH_DRAW, 19, 7, 100);
+  draw_glyph(rig.machine->video(), r, DATA_SEG, {0, 40, 50, 60}, 1, 2, GLYPH_DRAW, 19, 7, 100);
   const uint32_t row0 = 7 * 320 + 100, row1 = 8 * 320 + 100;
   EXPECT_EQ(video(rig, GRAPHICS_SEG, row0), 60);
   EXPECT_EQ(video(rig, GRAPHICS_SEG, row0 + 1), 50);
@@ -102,11 +102,11 @@ TEST(DrawGlyph, DrawnTwiceWithXorLeavesTheScreenAsItWas) {
     std::vector<uint8_t> before(8000);
     for (uint16_t i = 0; i < 8000; ++i) before[i] = mem.read8(segment, i);
     const uint16_t r = put_record(*rig.machine, 4, TWO_ROWS);
-    draw_glyph(*rig.machine, r, DATA_SEG, {0, 9, 10, 11}, 1, 2, GLYPH_XOR, mode, 3, 2);
+    draw_glyph(rig.machine->video(), r, DATA_SEG, {0, 9, 10, 11}, 1, 2, GLYPH_XOR, mode, 3, 2);
     bool changed = false;
     for (uint16_t i = 0; i < 8000; ++i) changed |= mem.read8(segment, i) != before[i];
     EXPECT_TRUE(changed) << "mode " << int(mode);
-    draw_glyph(*rig.machine, r, DATA_SEG, {0, 9, 10, 11}, 1, 2, GLYPH_XOR, mode, 3, 2);
+    draw_glyph(rig.machine->video(), r, DATA_SEG, {0, 9, 10, 11}, 1, 2, GLYPH_XOR, mode, 3, 2);
     for (uint16_t i = 0; i < 8000; ++i) {
       ASSERT_EQ(mem.read8(segment, i), before[i]) << "mode " << int(mode) << " byte " << i;
     }
@@ -132,8 +132,8 @@ TEST(DrawGlyph, NothingIsDrawnWithoutPixelsOrInOtherModes) {
     test::Rig rig;
     set_mode(rig, c.mode);
     const uint16_t r = put_record(*rig.machine, c.width, {0xFF, 0xFF});
-    draw_glyph(*rig.machine, r, DATA_SEG, COLOURS, c.bytes_per_row, c.rows, GLYPH_DRAW, c.mode, 0,
-               0);
+    draw_glyph(rig.machine->video(), r, DATA_SEG, COLOURS, c.bytes_per_row, c.rows, GLYPH_DRAW,
+               c.mode, 0, 0);
     const auto video_bytes = rig.machine->memory().span(uint32_t(GRAPHICS_SEG) << 4, 0x10000);
     bool any = false;
     for (uint8_t b : video_bytes) any |= b != 0;
@@ -146,9 +146,9 @@ TEST(DrawGlyph, Mode18IsDrawnOnItsFourHundredEightyLines) {
   test::Rig rig;
   set_mode(rig, 18);
   const uint16_t r = put_record(*rig.machine, 4, {0xFF, 0xFF, 0xFF, 0xFF});
-  draw_glyph(*rig.machine, r, DATA_SEG, COLOURS, 1, 4, GLYPH_DRAW, 18, 478, 8);
-  EXPECT_EQ(rig.machine->video_read_dot(0, 8, 478), 3);
-  EXPECT_EQ(rig.machine->video_read_dot(0, 11, 479), 3);
+  draw_glyph(rig.machine->video(), r, DATA_SEG, COLOURS, 1, 4, GLYPH_DRAW, 18, 478, 8);
+  EXPECT_EQ(rig.machine->video().read_dot(0, 8, 478), 3);
+  EXPECT_EQ(rig.machine->video().read_dot(0, 11, 479), 3);
   // The two rows below the screen went nowhere.
   for (uint32_t i = 480 * 80; i < 0x10000; ++i) ASSERT_EQ(video(rig, GRAPHICS_SEG, i), 0);
 }
@@ -159,13 +159,13 @@ TEST(DrawGlyph, PlanarModesPutTheColoursInThePlanesAndRestoreTheRegisters) {
     set_mode(rig, mode);
     Machine& m = *rig.machine;
     for (uint16_t y = 20; y < 24; ++y) {
-      for (uint16_t x = 8; x < 24; ++x) m.video_write_dot(0, x, y, 7);
+      for (uint16_t x = 8; x < 24; ++x) m.video().write_dot(0, x, y, 7);
     }
-    const uint8_t background = m.video_read_dot(0, 10, 21);
+    const uint8_t background = m.video().read_dot(0, 10, 21);
     const uint16_t r = put_record(m, 4, TWO_ROWS);  // 3 2 1 0 / 1 0 0 3
     const std::array<uint8_t, 4> colours = {0, 9, 4, 14};
-    draw_glyph(m, r, DATA_SEG, colours, 1, 2, GLYPH_DRAW, mode, 21, 10);
-    auto dot = [&](uint16_t x, uint16_t y) { return m.video_read_dot(0, x, y); };
+    draw_glyph(m.video(), r, DATA_SEG, colours, 1, 2, GLYPH_DRAW, mode, 21, 10);
+    auto dot = [&](uint16_t x, uint16_t y) { return m.video().read_dot(0, x, y); };
     EXPECT_EQ(dot(10, 21), 14) << int(mode);
     EXPECT_EQ(dot(11, 21), 4) << int(mode);
     EXPECT_EQ(dot(12, 21), 9) << int(mode);
@@ -174,18 +174,18 @@ TEST(DrawGlyph, PlanarModesPutTheColoursInThePlanesAndRestoreTheRegisters) {
     EXPECT_EQ(dot(11, 22), background) << int(mode);
     EXPECT_EQ(dot(13, 22), 14) << int(mode);
     EXPECT_EQ(dot(9, 21), background) << int(mode);
-    EXPECT_EQ(m.vga().graphics(8), 0xFF) << int(mode);
-    EXPECT_EQ(m.vga().sequencer(2), 0x0F) << int(mode);
-    EXPECT_EQ(m.vga().graphics(3), 0) << int(mode);
-    EXPECT_EQ(m.vga().graphics(5), 0) << int(mode);
+    EXPECT_EQ(m.video().vga().graphics(8), 0xFF) << int(mode);
+    EXPECT_EQ(m.video().vga().sequencer(2), 0x0F) << int(mode);
+    EXPECT_EQ(m.video().vga().graphics(3), 0) << int(mode);
+    EXPECT_EQ(m.video().vga().graphics(5), 0) << int(mode);
 
     // XOR flips the colour's planes; a second time takes the glyph away.
-    draw_glyph(m, r, DATA_SEG, colours, 1, 2, GLYPH_XOR, mode, 21, 10);
+    draw_glyph(m.video(), r, DATA_SEG, colours, 1, 2, GLYPH_XOR, mode, 21, 10);
     EXPECT_EQ(dot(10, 21), 0) << int(mode);
     EXPECT_EQ(dot(11, 22), background) << int(mode);
-    draw_glyph(m, r, DATA_SEG, colours, 1, 2, GLYPH_XOR, mode, 21, 10);
+    draw_glyph(m.video(), r, DATA_SEG, colours, 1, 2, GLYPH_XOR, mode, 21, 10);
     EXPECT_EQ(dot(10, 21), 14) << int(mode);
-    EXPECT_EQ(m.vga().graphics(3), 0) << int(mode);
+    EXPECT_EQ(m.video().vga().graphics(3), 0) << int(mode);
   }
 }
 
@@ -195,7 +195,7 @@ TEST(DrawGlyph, PixelsPastTheRowBytesAreSpacing) {
   // Width 7 over one byte of 4 pixels: the following byte (the next row) is not drawn
   // on this row.
   const uint16_t r = put_record(*rig.machine, 7, {0xFF, 0xFF});
-  draw_glyph(*rig.machine, r, DATA_SEG, COLOURS, 1, 1, GLYPH_DRAW, 4, 0, 0);
+  draw_glyph(rig.machine->video(), r, DATA_SEG, COLOURS, 1, 1, GLYPH_DRAW, 4, 0, 0);
   EXPECT_EQ(video(rig, TEXT_SEG, 0), 0xFF);
   EXPECT_EQ(video(rig, TEXT_SEG, 1), 0x00);
 }
@@ -205,14 +205,15 @@ TEST(DrawGlyph, PixelsOffTheScreenAreNotDrawnElsewhere) {
   set_mode(rig, 19);
   const uint16_t r = put_record(*rig.machine, 4, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
   // Rows 198 to 205 at x 318: only the two rows and two columns on the screen are drawn.
-  draw_glyph(*rig.machine, r, DATA_SEG, COLOURS, 1, 8, GLYPH_DRAW, 19, 198, 318);
+  draw_glyph(rig.machine->video(), r, DATA_SEG, COLOURS, 1, 8, GLYPH_DRAW, 19, 198, 318);
   int drawn = 0;
   for (uint32_t i = 0; i < 0x10000; ++i) drawn += video(rig, GRAPHICS_SEG, i) != 0;
   EXPECT_EQ(drawn, 4);
   EXPECT_EQ(video(rig, GRAPHICS_SEG, 199 * 320 + 319), 3);
   // Negative positions (as 16-bit values) are off the screen too.
   set_mode(rig, 4);
-  draw_glyph(*rig.machine, r, DATA_SEG, COLOURS, 1, 8, GLYPH_DRAW, 4, uint16_t(-4), uint16_t(-2));
+  draw_glyph(rig.machine->video(), r, DATA_SEG, COLOURS, 1, 8, GLYPH_DRAW, 4, uint16_t(-4),
+             uint16_t(-2));
   drawn = 0;
   for (uint32_t i = 0; i < 0x4000; ++i) drawn += video(rig, TEXT_SEG, i) != 0;
   EXPECT_EQ(drawn, 4);  // rows 0 to 3, pixels 0 and 1 (one byte each)

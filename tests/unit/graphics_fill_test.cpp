@@ -71,11 +71,13 @@ TEST(PixelRow, PlanarSearchesAgreeWithSingleDots) {
       layout.width = width;
       layout.height = 1;
       layout.bits = 1;
+      layout.lane_shift = 0;
       layout.planes = 4;
-      layout.read_planes = read_planes;
+      layout.colour_mask = 0x0F;
+      layout.read_mask = read_planes;
       layout.line_bytes = uint32_t(width / 8);
-      for (int p = 0; p < 4; ++p) layout.base[size_t(p)] = planes[size_t(p)].data();
-      PixelRow row(layout, 0);
+      PixelRow row(layout,
+                   {planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data()});
       for (int round = 0; round < 300; ++round) {
         // Colours that often differ in one plane only; noise in the planes that a dot's
         // colour is not read from.
@@ -127,12 +129,12 @@ void paint_random(test::GraphicsRig& a, test::GraphicsRig& b, uint32_t seed) {
   const Screen s = screen_of(a);
   const int palette = std::min(s.colours, 3);
   for (int p = 1; p < 4; ++p) {
-    for (auto& byte : a.machine->vga().plane(p)) byte = uint8_t(random());
+    for (auto& byte : a.machine->video().vga().plane(p)) byte = uint8_t(random());
   }
   for (int y = 0; y < s.height; ++y) {
     for (int x = 0; x < s.width; ++x) {
       const uint8_t c = random() % 5 < 3 ? 0 : uint8_t(random() % palette);
-      a.machine->video_write_dot(0, uint16_t(x), uint16_t(y), c);
+      a.machine->video().write_dot(0, uint16_t(x), uint16_t(y), c);
     }
   }
   b.set_video(a.video());
@@ -163,7 +165,7 @@ void reference_fill(test::GraphicsRig& rig, int width, int height, int x0, int y
       queue.push_back({nx[i], ny[i]});
     }
   }
-  for (auto [x, y] : region) write_dot(*rig.machine, int16_t(x), int16_t(y), colour, 1, 0);
+  for (auto [x, y] : region) write_dot(rig.machine->video(), int16_t(x), int16_t(y), colour, 1, 0);
 }
 
 // The same video memory and planes (so also the bits that a dot read does not show).
@@ -246,7 +248,7 @@ TEST(FloodFill, ColoursThatChangeNothingEnd) {
       {4, "g 5,5 p 4"},     // stored as 0 in a mode of four colours
       {6, "g 5,5 p 2"},     // stored as 0 in a mode of two colours
       {19, "g 5,5 p 256"},  // only the low byte reaches the BIOS
-      {19, "g 5,5 p 128"},  // XOR with nothing
+      {13, "g 5,5 p 128"},  // XOR with nothing
       {19, "g -1,5 p 3"},   // off the screen
       {19, "g 320,5 p 3"},  // off the screen
       {19, "g 5,200 p 3"},  // off the screen
@@ -257,6 +259,16 @@ TEST(FloodFill, ColoursThatChangeNothingEnd) {
     EXPECT_FALSE(rig.in.error) << c.text;
     EXPECT_EQ(rig.lit(screen_of(rig).width, screen_of(rig).height), 0) << c.text;
   }
+}
+
+// Mode 19's byte is all colour: the colours 128 to 255 fill, and bit 7 asks for no XOR.
+TEST(FloodFill, Mode19FillsWithEveryColour) {
+  test::GraphicsRig rig(19);
+  rig.g("g 5,5 p 140");
+  EXPECT_EQ(rig.dot(0, 0), 140);
+  EXPECT_EQ(rig.dot(319, 199), 140);
+  rig.g("g 5,5 p 255");
+  EXPECT_EQ(rig.dot(160, 100), 255);
 }
 
 TEST(FloodFill, XorColourInvertsEachDotOnce) {
@@ -280,8 +292,8 @@ TEST(FloodFill, ComplicatedRegionsDoNotNeedAStack) {
   // A comb of thin teeth: the column-wise definition would recurse deeply here.
   test::GraphicsRig rig(17);
   for (int x = 1; x < 640; x += 2) {
-    rig.machine->video_write_dot(0, uint16_t(x), uint16_t(x % 4 == 1 ? 0 : 479), 1);
-    for (int y = 1; y < 479; ++y) rig.machine->video_write_dot(0, uint16_t(x), uint16_t(y), 1);
+    rig.machine->video().write_dot(0, uint16_t(x), uint16_t(x % 4 == 1 ? 0 : 479), 1);
+    for (int y = 1; y < 479; ++y) rig.machine->video().write_dot(0, uint16_t(x), uint16_t(y), 1);
   }
   rig.g("g 0,0 p 1");
   EXPECT_EQ(rig.lit(640, 480), 640 * 480);
@@ -302,7 +314,7 @@ TEST(Bar, MatchesSingleDotsInEveryMode) {
           " b " + std::to_string(w) + "," + std::to_string(h));
       for (int i = 0; i < w; ++i) {
         for (int j = 0; j < h; ++j) {
-          write_dot(*b.machine, int16_t(x + i), int16_t(y + j), colour, 1, xor_mode);
+          write_dot(b.machine->video(), int16_t(x + i), int16_t(y + j), colour, 1, xor_mode);
         }
       }
       expect_same_screen(a, b, "mode " + std::to_string(mode) + " round " + std::to_string(round));

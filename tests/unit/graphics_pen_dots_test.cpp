@@ -25,7 +25,8 @@ long first_difference(const test::GraphicsRig& a, const test::GraphicsRig& b) {
   long at =
       differ(a.machine->memory().data() + 0xA0000, b.machine->memory().data() + 0xA0000, 0x20000);
   for (int p = 0; p < 4 && at < 0; ++p) {
-    at = differ(a.machine->vga().plane(p).data(), b.machine->vga().plane(p).data(), PLANE_SIZE);
+    at = differ(a.machine->video().vga().plane(p).data(), b.machine->video().vga().plane(p).data(),
+                PLANE_SIZE);
     if (at >= 0) at += 0x20000 + p * long(PLANE_SIZE);
   }
   return at;
@@ -132,15 +133,15 @@ INSTANTIATE_TEST_SUITE_P(Graphics, PenDotsTest, ::testing::ValuesIn(DOTS_CASES),
 
 TEST(PenDots, DisplayLearnsOfDirectDots) {
   test::GraphicsRig rig(18);
-  uint64_t before = rig.machine->video_version();
+  uint64_t before = rig.machine->video().version();
   rig.g("c 9 g -50,10 d 100,10");  // starts off the screen
-  EXPECT_GT(rig.machine->video_version(), before);
-  before = rig.machine->video_version();
+  EXPECT_GT(rig.machine->video().version(), before);
+  before = rig.machine->video().version();
   rig.g("c 9 g 10,10 d 300,200");
-  EXPECT_GT(rig.machine->video_version(), before);
-  before = rig.machine->video_version();
+  EXPECT_GT(rig.machine->video().version(), before);
+  before = rig.machine->video().version();
   rig.g("c 9,3 r 45 f 100");
-  EXPECT_GT(rig.machine->video_version(), before);
+  EXPECT_GT(rig.machine->video().version(), before);
 }
 
 }  // namespace

@@ -147,6 +147,26 @@ TEST(Pen, StraightXorLinesShowEveryPoint) {
   EXPECT_EQ(rig.lit(320, 200), 0);
 }
 
+// In mode 19 the whole byte is the colour: the pen, lines and bars draw colours 128 to 255,
+// and XOR comes from the XOR flag alone, with the whole byte.
+TEST(Pen, Mode19DrawsEveryColour) {
+  test::GraphicsRig rig(19);
+  rig.g("c 140 g 10,10 f 0");
+  EXPECT_EQ(rig.dot(10, 10), 140);
+  rig.g("c 200,2 g 20,20 f 0 c 255,1 g 30,30 d 40,30 g 50,50 b 5,5");
+  EXPECT_EQ(rig.dot(21, 21), 200);
+  EXPECT_EQ(rig.dot(40, 30), 255);
+  EXPECT_EQ(rig.dot(54, 54), 255);
+  rig.g("o 1 c 129,1 g 10,10 f 0 g 30,30 d 35,30 g 50,50 b 2,2");
+  EXPECT_EQ(rig.dot(10, 10), 140 ^ 129);
+  EXPECT_EQ(rig.dot(35, 30), 255 ^ 129);
+  EXPECT_EQ(rig.dot(51, 51), 255 ^ 129);
+  EXPECT_EQ(rig.dot(52, 52), 255);
+  // A colour of 16 bits reaches the screen as its low byte.
+  rig.g("o 0 c 300 g 60,60 f 0");
+  EXPECT_EQ(rig.dot(60, 60), 300 & 0xFF);
+}
+
 TEST(Pen, DiagonalLineIsConnectedFromStartToEnd) {
   test::GraphicsRig rig(19);
   rig.g("c 1 g 5,7 d 105,57");
@@ -268,10 +288,10 @@ namespace {
 
 // A diagonal line pass by pass as defined, with XOR dots so that a point drawn twice shows.
 void reference_line(test::GraphicsRig& rig, int16_t x, int16_t y, int16_t tx, int16_t ty) {
-  Machine& m = *rig.machine;
+  BiosVideo& video = rig.machine->video();
   const int width = rig.in.screen.screen_width_px, height = rig.in.screen.screen_height_px;
   int16_t fx = 320, fy = 320, lx = x, ly = y;
-  write_dot(m, x, y, 1, 1, XOR_DRAWING);
+  write_dot(video, x, y, 1, 1, XOR_DRAWING);
   tx = int16_t(std::clamp<int>(tx, 0, width - 1));
   ty = int16_t(std::clamp<int>(ty, 0, height - 1));
   const int16_t dx = int16_t(tx - x), dy = int16_t(ty - y);
@@ -284,7 +304,7 @@ void reference_line(test::GraphicsRig& rig, int16_t x, int16_t y, int16_t tx, in
     if (x != tx) step(x, fx, dx);
     if (y != ty) step(y, fy, dy);
     if (x != lx || y != ly) {
-      write_dot(m, x, y, 1, 1, XOR_DRAWING);
+      write_dot(video, x, y, 1, 1, XOR_DRAWING);
       lx = x, ly = y;
     }
   }

@@ -124,7 +124,7 @@ TEST(Stash, BringsBackPictureAndTextWindow) {
     EXPECT_EQ(s.win_right, 30);
     EXPECT_EQ(s.saved.bottom, 4);
     EXPECT_EQ(s.saved.row, 6);
-    const CursorInfo cursor = rig.machine->video_get_cursor(0);
+    const CursorInfo cursor = rig.machine->video().get_cursor(0);
     EXPECT_EQ(cursor.col, 5);
     EXPECT_EQ(cursor.row, 6);
   }
@@ -169,15 +169,15 @@ TEST(Stash, KeepsEachPlane) {
   for (int16_t mode : {13, 16, 18}) {
     test::GraphicsRig rig(mode);
     for (int p = 0; p < 4; ++p) {
-      auto plane = rig.machine->vga().plane(p);
+      auto plane = rig.machine->video().vga().plane(p);
       for (size_t i = 0; i < plane.size(); ++i) plane[i] = uint8_t(i * (p + 3));
     }
     rig.g("", true, true);
-    for (int p = 0; p < 4; ++p) std::ranges::fill(rig.machine->vga().plane(p), 0);
+    for (int p = 0; p < 4; ++p) std::ranges::fill(rig.machine->video().vga().plane(p), 0);
     rig.g("", true, false);
     const uint32_t kept = mode == 13 ? 8192 : 28672;
     for (int p = 0; p < 4; ++p) {
-      const auto plane = rig.machine->vga().plane(p);
+      const auto plane = rig.machine->video().vga().plane(p);
       for (uint32_t i = 0; i < 0x10000; ++i) {
         ASSERT_EQ(plane[i], i < kept ? uint8_t(i * (p + 3)) : 0)
             << mode << " plane " << p << " " << i;

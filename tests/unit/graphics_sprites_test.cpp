@@ -35,7 +35,8 @@ struct SpriteRig : test::GraphicsRig {
     picture(bytes);
   }
   void put(int16_t sprite, int16_t x, int16_t y, int16_t xor_mode) {
-    put_sprite(*machine, off(), sprite, x, y, TEXT_SEG, in.screen.video_mode, xor_mode, seg());
+    put_sprite(machine->video(), off(), sprite, x, y, TEXT_SEG, in.screen.video_mode, xor_mode,
+               seg());
   }
   std::vector<uint8_t> memory(uint32_t from, uint32_t size) const {
     const uint8_t* p = machine->memory().data() + from;

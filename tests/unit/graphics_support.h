@@ -43,7 +43,7 @@ struct GraphicsRig : Rig {
     reset_scratch(in);
     handler(in);
   }
-  uint8_t dot(int x, int y) { return machine->video_read_dot(0, uint16_t(x), uint16_t(y)); }
+  uint8_t dot(int x, int y) { return machine->video().read_dot(0, uint16_t(x), uint16_t(y)); }
   // Dots of the screen that are not 0.
   int lit(int width, int height) {
     int n = 0;
@@ -58,7 +58,7 @@ struct GraphicsRig : Rig {
     const uint8_t* memory = machine->memory().data() + 0xA0000;
     std::vector<uint8_t> bytes(memory, memory + 0x20000);
     for (int p = 0; p < 4; ++p) {
-      const auto plane = machine->vga().plane(p);
+      const auto plane = machine->video().vga().plane(p);
       bytes.insert(bytes.end(), plane.begin(), plane.end());
     }
     return bytes;
@@ -66,7 +66,8 @@ struct GraphicsRig : Rig {
   void set_video(const std::vector<uint8_t>& bytes) {
     std::copy_n(bytes.begin(), 0x20000, machine->memory().data() + 0xA0000);
     for (int p = 0; p < 4; ++p) {
-      std::copy_n(bytes.begin() + 0x20000 + p * 0x10000, 0x10000, machine->vga().plane(p).data());
+      std::copy_n(bytes.begin() + 0x20000 + p * 0x10000, 0x10000,
+                  machine->video().vga().plane(p).data());
     }
   }
 };

@@ -200,31 +200,31 @@ TEST(Clock, TickConversionsAgree) {
 
 TEST(Video, TextModesPagesAndScrolling) {
   Machine m;
-  m.video_set_mode(0);
-  EXPECT_EQ(m.video_columns(), 40);
-  EXPECT_EQ(m.video_rows(), 25);
+  m.video().set_mode(0);
+  EXPECT_EQ(m.video().columns(), 40);
+  EXPECT_EQ(m.video().rows(), 25);
   EXPECT_EQ(m.memory().read16(BIOS_DATA_SEG, bda::PAGE_SIZE), 0x800);
-  m.video_set_cursor(1, 2, 3);
-  m.video_write_char(1, 'Q', 0x1E, 1);
+  m.video().set_cursor(1, 2, 3);
+  m.video().write_char(1, 'Q', 0x1E, 1);
   EXPECT_EQ(m.memory().read16(TEXT_SEG, 0x800 + (2 * 40 + 3) * 2), 0x1E51);
-  EXPECT_EQ(m.video_cell(0, 2, 3).first, ' ');  // page 0 untouched
-  m.video_set_page(1);
-  EXPECT_EQ(m.video_cell(m.video_page(), 2, 3), std::make_pair(uint8_t('Q'), uint8_t(0x1E)));
+  EXPECT_EQ(m.video().cell(0, 2, 3).first, ' ');  // page 0 untouched
+  m.video().set_page(1);
+  EXPECT_EQ(m.video().cell(m.video().page(), 2, 3), std::make_pair(uint8_t('Q'), uint8_t(0x1E)));
 
-  m.video_set_mode(3);
-  EXPECT_EQ(m.video_columns(), 80);
+  m.video().set_mode(3);
+  EXPECT_EQ(m.video().columns(), 80);
   for (int r = 0; r < 4; ++r) {
-    m.video_set_cursor(0, uint8_t(r), 0);
-    m.video_write_char(0, uint8_t('a' + r), 7, 1);
+    m.video().set_cursor(0, uint8_t(r), 0);
+    m.video().write_char(0, uint8_t('a' + r), 7, 1);
   }
-  m.video_scroll(true, 1, 0x17, 0, 0, 3, 79);  // up: row 1 moves to row 0
-  EXPECT_EQ(m.video_cell(0, 0, 0).first, 'b');
-  EXPECT_EQ(m.video_cell(0, 3, 0), std::make_pair(uint8_t(' '), uint8_t(0x17)));
-  m.video_scroll(false, 2, 0x07, 0, 0, 3, 79);  // down two
-  EXPECT_EQ(m.video_cell(0, 2, 0).first, 'b');
-  EXPECT_EQ(m.video_cell(0, 0, 0).first, ' ');
-  m.video_scroll(true, 0, 0x70, 0, 0, 24, 79);  // 0 lines clears the window
-  EXPECT_EQ(m.video_cell(0, 2, 0), std::make_pair(uint8_t(' '), uint8_t(0x70)));
+  m.video().scroll(true, 1, 0x17, 0, 0, 3, 79);  // up: row 1 moves to row 0
+  EXPECT_EQ(m.video().cell(0, 0, 0).first, 'b');
+  EXPECT_EQ(m.video().cell(0, 3, 0), std::make_pair(uint8_t(' '), uint8_t(0x17)));
+  m.video().scroll(false, 2, 0x07, 0, 0, 3, 79);  // down two
+  EXPECT_EQ(m.video().cell(0, 2, 0).first, 'b');
+  EXPECT_EQ(m.video().cell(0, 0, 0).first, ' ');
+  m.video().scroll(true, 0, 0x70, 0, 0, 24, 79);  // 0 lines clears the window
+  EXPECT_EQ(m.video().cell(0, 2, 0), std::make_pair(uint8_t(' '), uint8_t(0x70)));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(PutChar, BackspaceAtTheTopLeftScrollsDown) {
   put_char(rig.in, 8);
   EXPECT_EQ(s.cursor_col, 9);
   EXPECT_EQ(s.cursor_row, 3);
-  EXPECT_EQ(rig.machine->video_cell(0, 4, 2).first, 'A');  // the window moved down a line
+  EXPECT_EQ(rig.machine->video().cell(0, 4, 2).first, 'A');  // the window moved down a line
 }
 
 TEST(PutChar, RightEdgeActsAsCarriageReturnWithLineStep) {
@@ -72,10 +72,10 @@ TEST(PutChar, HiddenPageNeverScrollsAndClearsCellByCell) {
   s.write_page = 1;
   set_cursor(rig.in, 0, 24);
   type(rig.in, "x\ry");
-  EXPECT_EQ(rig.machine->video_cell(1, 24, 0).first, 'y');
-  EXPECT_EQ(rig.machine->video_cell(1, 23, 0).first, ' ');
+  EXPECT_EQ(rig.machine->video().cell(1, 24, 0).first, 'y');
+  EXPECT_EQ(rig.machine->video().cell(1, 23, 0).first, ' ');
   put_char(rig.in, 12);
-  EXPECT_EQ(rig.machine->video_cell(1, 24, 0).first, ' ');
+  EXPECT_EQ(rig.machine->video().cell(1, 24, 0).first, ' ');
   EXPECT_EQ(s.cursor_col, 0);
   EXPECT_EQ(s.cursor_row, 0);
   EXPECT_EQ(rig.row(0), "");  // the shown page was not touched
@@ -85,18 +85,18 @@ TEST(PutChar, GlyphsControlsAndClear) {
   test::Rig rig;
   auto& s = rig.in.screen;
   type(rig.in, "\x07\x01");
-  EXPECT_EQ(rig.machine->video_cell(0, 0, 0).first, 7);  // the bell shows its glyph
+  EXPECT_EQ(rig.machine->video().cell(0, 0, 0).first, 7);  // the bell shows its glyph
   EXPECT_EQ(s.cursor_col, 2);
   put_char(rig.in, 0);
   EXPECT_EQ(s.cursor_col, 2);
-  EXPECT_EQ(rig.machine->video_get_cursor(0).col, 2);
+  EXPECT_EQ(rig.machine->video().get_cursor(0).col, 2);
   put_char(rig.in, 10);
   put_char(rig.in, 11);
   EXPECT_EQ(s.cursor_row, 0);
   s.attribute = 0x1E;
   put_char(rig.in, 12);
-  EXPECT_EQ(rig.machine->video_cell(0, 0, 0), std::make_pair(uint8_t(' '), uint8_t(0x1E)));
-  EXPECT_EQ(rig.machine->video_cell(0, 24, 39).second, 0x1E);
+  EXPECT_EQ(rig.machine->video().cell(0, 0, 0), std::make_pair(uint8_t(' '), uint8_t(0x1E)));
+  EXPECT_EQ(rig.machine->video().cell(0, 24, 39).second, 0x1E);
 }
 
 TEST(PutChar, PrinterEchoGetsCrLfAndNoOtherControls) {
@@ -118,7 +118,7 @@ TEST(DrawBox, SingleBoxLeavesInsideAndCursor) {
   draw_box(rig.in, 1, 5, 3);
   auto cells = [&](int row) {
     std::string s;
-    for (int c = 0; c < 5; ++c) s += char(rig.machine->video_cell(0, row, c).first);
+    for (int c = 0; c < 5; ++c) s += char(rig.machine->video().cell(0, row, c).first);
     return s;
   };
   EXPECT_EQ(cells(0), "\xDA\xC4\xC4\xC4\xBF");
@@ -145,7 +145,7 @@ TEST(DrawBox, LinesAndEdgeCases) {
     set_cursor(rig.in, int16_t(c.x), int16_t(c.y));
     draw_box(rig.in, int16_t(c.kind), int16_t(c.w), int16_t(c.h));
     for (auto [r, col] : c.cells) {
-      EXPECT_EQ(rig.machine->video_cell(0, r, col).first, c.code)
+      EXPECT_EQ(rig.machine->video().cell(0, r, col).first, c.code)
           << c.kind << " " << r << "," << col;
     }
     EXPECT_EQ(rig.in.screen.cursor_col, c.x);

@@ -278,7 +278,7 @@ TEST(PictureFrameTest, WriterSendsTheColoursOfEachDepth) {
 
 TEST(PictureFrameTest, OnlyChangedCellsAreSentAgain) {
   Machine m(ClockMode::Virtual);
-  m.video_set_mode(19);
+  m.video().set_mode(19);
   TerminalPicture shown;
   Frame f;
   FrameWriter w(ColorDepth::TrueColor, true);
@@ -295,14 +295,14 @@ TEST(PictureFrameTest, OnlyChangedCellsAreSentAgain) {
 
   // One light red dot at (300, 10): picture column 60, half-row 2, so cell row 1 of the
   // picture, which starts at column 8: one cell, red above black.
-  m.video_write_dot(0, 300, 10, 12);
+  m.video().write_dot(0, 300, 10, 12);
   shown.build(m, 80, 25, f);
   out.clear();
   w.write(f, out);
   EXPECT_EQ(out, "\x1b[2;69H\x1b[0;38;2;255;85;85;48;2;0;0;0m\xe2\x96\x80");
 
   // Back to a text mode: the character frame replaces every picture cell.
-  m.video_set_mode(3);
+  m.video().set_mode(3);
   ViewLayout view;
   build_frame(m, 80, 25, view, f);
   out.clear();
@@ -315,7 +315,7 @@ TEST(PictureFrameTest, ColourGraphicsModeThroughItsPalette) {
   // Mode 4, palette 1 after the mode set: colour 3 is white. Four pixels of byte 0 of line
   // 0 at B800h.
   Machine m(ClockMode::Virtual);
-  m.video_set_mode(4);
+  m.video().set_mode(4);
   m.memory().write8(0xB800, 0, 0xFF);
   TerminalPicture shown;
   Frame f;

@@ -79,9 +79,9 @@ TEST(TerminalAttributeTest, MonochromeAttributes) {
 
 TEST(TerminalFrameTest, FrameShowsCellsCursorAndShape) {
   Machine m(ClockMode::Virtual);
-  m.video_set_mode(3);
-  m.video_set_cursor(0, 2, 3);
-  m.video_write_char(0, 0xC9, 0x1E, 1);  // ╔ yellow on blue
+  m.video().set_mode(3);
+  m.video().set_cursor(0, 2, 3);
+  m.video().write_char(0, 0xC9, 0x1E, 1);  // ╔ yellow on blue
   Frame f;
   ViewLayout view;
   build_frame(m, 80, 25, view, f);
@@ -94,17 +94,17 @@ TEST(TerminalFrameTest, FrameShowsCellsCursorAndShape) {
   EXPECT_EQ(f.cursor_row, 2);
   EXPECT_EQ(f.cursor_col, 3);
 
-  m.video_set_cursor_shape(0x20, 0x07);
+  m.video().set_cursor_shape(0x20, 0x07);
   build_frame(m, 80, 25, view, f);
   EXPECT_FALSE(f.cursor_visible);
-  m.video_set_cursor_shape(0, 7);
+  m.video().set_cursor_shape(0, 7);
   build_frame(m, 80, 25, view, f);
   EXPECT_TRUE(f.cursor_visible);
 }
 
 TEST(TerminalFrameTest, SmallTerminalGetsTheHintLine) {
   Machine m(ClockMode::Virtual);
-  m.video_set_mode(3);
+  m.video().set_mode(3);
   Frame f;
   ViewLayout view;
   build_frame(m, 80, 24, view, f);

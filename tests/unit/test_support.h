@@ -42,8 +42,8 @@ struct Rig {
   // The text of a row of the shown page, trailing blanks removed.
   std::string row(int r) const {
     std::string s;
-    for (int c = 0; c < machine->video_columns(); ++c) {
-      s += char(machine->video_cell(machine->video_page(), r, c).first);
+    for (int c = 0; c < machine->video().columns(); ++c) {
+      s += char(machine->video().cell(machine->video().page(), r, c).first);
     }
     return s.substr(0, s.find_last_not_of(' ') + 1);
   }

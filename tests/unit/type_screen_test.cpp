@@ -20,7 +20,7 @@ void run(test::Rig& rig, std::initializer_list<std::string_view> lines) {
 }
 
 uint8_t attribute_at(test::Rig& rig, int row, int col) {
-  return rig.machine->video_cell(0, row, col).second;
+  return rig.machine->video().cell(0, row, col).second;
 }
 
 TEST(TypeText, ColourEscapesSetTheAttributeOfWhatFollows) {
@@ -91,7 +91,7 @@ TEST(ScreenCommands, CursorShapesFollowTheEndLine) {
     ASSERT_EQ(rig.in.screen.cursor_end_line, 7);
     run(rig, {"Ts:c" + std::to_string(c.n)});
     EXPECT_EQ(rig.in.screen.cursor_kind, c.n);
-    const CursorInfo info = rig.machine->video_get_cursor(0);
+    const CursorInfo info = rig.machine->video().get_cursor(0);
     EXPECT_EQ(info.start_line, c.start) << c.n;
     EXPECT_EQ(info.end_line, c.end) << c.n;
   }
@@ -118,10 +118,10 @@ TEST(ScreenCommands, APauseWithAKeyWaitingStillWaitsAndKeepsTheKey) {
 TEST(ScreenCommands, PagesSeparateWhatIsShownFromWhatIsWritten) {
   test::Rig rig;
   run(rig, {"T:page zero", "Ts:p0,1;g0,0", "T:page one", "Ts:p1"});
-  EXPECT_EQ(rig.machine->video_page(), 1);
+  EXPECT_EQ(rig.machine->video().page(), 1);
   EXPECT_EQ(rig.row(0), "page one");
-  EXPECT_EQ(rig.machine->video_cell(0, 0, 0).first, 'p');
-  EXPECT_EQ(rig.machine->video_cell(0, 0, 5).first, 'z');
+  EXPECT_EQ(rig.machine->video().cell(0, 0, 0).first, 'p');
+  EXPECT_EQ(rig.machine->video().cell(0, 0, 5).first, 'z');
   run(rig, {"Ts:p0"});
   EXPECT_EQ(rig.in.screen.write_page, 0);
   EXPECT_EQ(rig.row(0), "page zero");
@@ -139,7 +139,7 @@ TEST(ScreenCommands, ModeChangesResetTheScreenState) {
   EXPECT_EQ(s.cursor_kind, 95);
 
   run(rig, {"Ts:p0,1;m3"});
-  EXPECT_EQ(rig.machine->video_mode(), 3);
+  EXPECT_EQ(rig.machine->video().mode(), 3);
   EXPECT_EQ(rig.row(0), "");
   EXPECT_EQ(s.max_col, 79);
   EXPECT_EQ(s.win_right, 79);
@@ -157,7 +157,7 @@ TEST(ScreenCommands, ModeChangesResetTheScreenState) {
   EXPECT_EQ(s.screen_width_px, 320);
   run(rig, {"Ts:m5"});
   EXPECT_EQ(s.video_mode, 5);
-  EXPECT_EQ(rig.machine->video_mode(), 4);
+  EXPECT_EQ(rig.machine->video().mode(), 4);
 
   auto equipment = [&] { return rig.machine->memory().read8(0, 0x410) & 0x30; };
   run(rig, {"Ts:m0m"});

@@ -25,7 +25,7 @@ void graphics(Machine& m, uint8_t index, uint8_t value) {
 
 Planes planes_at(const Machine& m, uint16_t offset) {
   Planes p;
-  for (int i = 0; i < 4; ++i) p[std::size_t(i)] = m.vga().plane(i)[offset];
+  for (int i = 0; i < 4; ++i) p[std::size_t(i)] = m.video().vga().plane(i)[offset];
   return p;
 }
 
@@ -128,7 +128,7 @@ TEST(Vga, WriteLogic) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Machine m;
-    m.video_set_mode(18);
+    m.video().set_mode(18);
     fill_planes(m, 0, c.before);
     for (auto [index, value] : c.sequencer) sequencer(m, uint8_t(index), value);
     for (auto [index, value] : c.graphics) graphics(m, uint8_t(index), value);
@@ -140,7 +140,7 @@ TEST(Vga, WriteLogic) {
 
 TEST(Vga, ReadMapSelectAndColourCompare) {
   Machine m;
-  m.video_set_mode(13);
+  m.video().set_mode(13);
   fill_planes(m, 7, {0xF0, 0xCC, 0xAA, 0x00});
   auto read = [&m] { return m.memory().read8(GRAPHICS_SEG, 7); };
   EXPECT_EQ(read(), 0xF0);  // read map 0 after the mode set
@@ -154,12 +154,12 @@ TEST(Vga, ReadMapSelectAndColourCompare) {
   EXPECT_EQ(read(), 0x40);
   graphics(m, vga::GC_COLOUR_DONT_CARE, 0x03);  // planes 2 and 3 do not count
   EXPECT_EQ(read(), 0xC0);
-  EXPECT_EQ(m.vga().latch(2), 0xAA);  // the read loaded the latches all the same
+  EXPECT_EQ(m.video().vga().latch(2), 0xAA);  // the read loaded the latches all the same
 }
 
 TEST(Vga, XorThroughTheLatchesTwiceRestoresAllPlanes) {
   Machine m;
-  m.video_set_mode(16);
+  m.video().set_mode(16);
   fill_planes(m, 100, {0x12, 0x34, 0x56, 0x78});
   graphics(m, vga::GC_DATA_ROTATE, 0x18);
   for (int round = 0; round < 2; ++round) {
@@ -176,13 +176,13 @@ TEST(Vga, TheWindowBelongsToThePlanarModesOnly) {
   Machine m;
   for (uint8_t mode : {3, 4, 19}) {
     SCOPED_TRACE(int(mode));
-    m.video_set_mode(mode);
+    m.video().set_mode(mode);
     sequencer(m, vga::SEQ_MAP_MASK, 0x01);
     m.memory().write8(GRAPHICS_SEG, 5, 0x77);
     EXPECT_EQ(m.memory().read8(GRAPHICS_SEG, 5), 0x77);  // plain memory
-    EXPECT_EQ(m.vga().plane(0)[5], 0);
+    EXPECT_EQ(m.video().vga().plane(0)[5], 0);
   }
-  m.video_set_mode(14);
+  m.video().set_mode(14);
   EXPECT_EQ(m.memory().read8(GRAPHICS_SEG, 5), 0);  // the mode set cleared the planes
   m.memory().write8(GRAPHICS_SEG, 5, 0x77);
   EXPECT_EQ(planes_at(m, 5), (Planes{0x77, 0x77, 0x77, 0x77}));
@@ -190,7 +190,7 @@ TEST(Vga, TheWindowBelongsToThePlanarModesOnly) {
 
 TEST(Vga, CopiesThroughTheWindowReadOnePlaneAndWriteTheMasked) {
   Machine m;
-  m.video_set_mode(18);
+  m.video().set_mode(18);
   fill_planes(m, 0, {1, 2, 3, 4});
   fill_planes(m, 1, {5, 6, 7, 8});
   graphics(m, vga::GC_READ_MAP, 1);
@@ -204,66 +204,66 @@ TEST(Vga, CopiesThroughTheWindowReadOnePlaneAndWriteTheMasked) {
 
 TEST(Vga, PortRegisterFiles) {
   Machine m;
-  m.video_set_mode(18);
+  m.video().set_mode(18);
   // Index registers keep what was written; the register chosen is the index masked.
   m.port_out(0x3C4, 0xFA);
   EXPECT_EQ(m.port_in(0x3C4), 0xFA);
   m.port_out(0x3C5, 0x03);
-  EXPECT_EQ(m.vga().sequencer(vga::SEQ_MAP_MASK), 0x03);
+  EXPECT_EQ(m.video().vga().sequencer(vga::SEQ_MAP_MASK), 0x03);
   m.port_out(0x3CE, 0xFF);
   m.port_out(0x3CF, 0x42);
   EXPECT_EQ(m.port_in(0x3CF), 0x42);
   m.port_out(0x7CE, 0x08);  // ports alias every 400h
   m.port_out(0x3CF, 0x0F);
-  EXPECT_EQ(m.vga().graphics(vga::GC_BIT_MASK), 0x0F);
+  EXPECT_EQ(m.video().vga().graphics(vga::GC_BIT_MASK), 0x0F);
 
   // Colour registers: three components at a time, 6 bits each, the index moving on.
   m.port_out(0x3C8, 5);
   for (uint8_t v : {63, 0, 0, 0xFF, 32, 1}) m.port_out(0x3C9, v);
-  EXPECT_EQ(m.vga().dac(5), (DacColour{63, 0, 0}));
-  EXPECT_EQ(m.vga().dac(6), (DacColour{63, 32, 1}));
+  EXPECT_EQ(m.video().vga().dac(5), (DacColour{63, 0, 0}));
+  EXPECT_EQ(m.video().vga().dac(6), (DacColour{63, 32, 1}));
   m.port_out(0x3C7, 6);
   EXPECT_EQ(m.port_in(0x3C9), 63);
   EXPECT_EQ(m.port_in(0x3C9), 32);
   EXPECT_EQ(m.port_in(0x3C9), 1);
-  EXPECT_EQ(m.port_in(0x3C9), m.vga().dac(7).red);
+  EXPECT_EQ(m.port_in(0x3C9), m.video().vga().dac(7).red);
 
   // The attribute controller: reading the input status readies it for an index.
   m.port_out(0x3C0, 0x33);
   m.port_in(0x3DA);
   m.port_out(0x3C0, 0x21);
   m.port_out(0x3C0, 0xFC);
-  EXPECT_EQ(m.vga().palette_register(1), 0x3C);  // palette registers hold 6 bits
+  EXPECT_EQ(m.video().vga().palette_register(1), 0x3C);  // palette registers hold 6 bits
   EXPECT_EQ(m.port_in(0x3C1), 0x3C);
   m.port_out(0x3C0, 0x31);  // an index again: register 11h, the overscan
   m.port_out(0x3C0, 0x09);
-  EXPECT_EQ(m.vga().overscan(), 0x09);
+  EXPECT_EQ(m.video().vga().overscan(), 0x09);
 
   // The status port alternates, so that waits for the retrace end.
   EXPECT_NE(m.port_in(0x3DA) & 0x08, m.port_in(0x3DA) & 0x08);
 
   // A mode set brings every register back.
-  m.video_set_mode(18);
-  EXPECT_EQ(m.vga().sequencer(vga::SEQ_MAP_MASK), 0x0F);
-  EXPECT_EQ(m.vga().graphics(vga::GC_BIT_MASK), 0xFF);
-  EXPECT_EQ(m.vga().palette_register(1), 0x01);
-  EXPECT_EQ(m.vga().dac(5), (DacColour{42, 0, 42}));
+  m.video().set_mode(18);
+  EXPECT_EQ(m.video().vga().sequencer(vga::SEQ_MAP_MASK), 0x0F);
+  EXPECT_EQ(m.video().vga().graphics(vga::GC_BIT_MASK), 0xFF);
+  EXPECT_EQ(m.video().vga().palette_register(1), 0x01);
+  EXPECT_EQ(m.video().vga().dac(5), (DacColour{42, 0, 42}));
 }
 
 TEST(Vga, VideoChangesAreCounted) {
   Machine m;
-  m.video_set_mode(13);
-  uint64_t v = m.video_version();
+  m.video().set_mode(13);
+  uint64_t v = m.video().version();
   m.memory().write8(0x2000, 0, 1);  // ordinary memory
-  EXPECT_EQ(m.video_version(), v);
+  EXPECT_EQ(m.video().version(), v);
   m.memory().write8(GRAPHICS_SEG, 0, 1);
-  EXPECT_GT(m.video_version(), v);
-  v = m.video_version();
+  EXPECT_GT(m.video().version(), v);
+  v = m.video().version();
   m.memory().write8(TEXT_SEG, 0, 1);
-  EXPECT_GT(m.video_version(), v);
-  v = m.video_version();
+  EXPECT_GT(m.video().version(), v);
+  v = m.video().version();
   m.port_out(0x3C8, 1);
-  EXPECT_GT(m.video_version(), v);
+  EXPECT_GT(m.video().version(), v);
 }
 
 }  // namespace

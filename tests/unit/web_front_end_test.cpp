@@ -154,18 +154,18 @@ TEST_F(Page, ThePictureGoesToThePageOnlyWhenTheDisplayChanged) {
   front_end.present(machine);
   EXPECT_EQ(page.pictures, 1);
   EXPECT_EQ(page.picture_size, std::make_pair(640, 400));
-  machine.video_write_char(0, 'A', 0x07, 1);
+  machine.video().write_char(0, 'A', 0x07, 1);
   front_end.present(machine);
   front_end.present(machine);
   EXPECT_EQ(page.pictures, 2);
-  machine.video_set_mode(0x13);
+  machine.video().set_mode(0x13);
   front_end.present(machine);
   EXPECT_EQ(page.pictures, 3);
   EXPECT_EQ(page.picture_size, std::make_pair(320, 200));
 }
 
 TEST_F(Page, TheCursorIsSentWhenItMovesAndHiddenAtTheEnd) {
-  machine.video_set_cursor(0, 2, 5);
+  machine.video().set_cursor(0, 2, 5);
   front_end.present(machine);
   ASSERT_EQ(page.cursors.size(), 1u);
   const PageCursor c = page.cursors[0];
@@ -178,7 +178,7 @@ TEST_F(Page, TheCursorIsSentWhenItMovesAndHiddenAtTheEnd) {
   EXPECT_EQ(c.colour, text_colour(machine, 7));
   front_end.present(machine);
   EXPECT_EQ(page.cursors.size(), 1u);  // unchanged: not sent again
-  machine.video_set_cursor(0, 3, 0);
+  machine.video().set_cursor(0, 3, 0);
   front_end.present(machine);
   ASSERT_EQ(page.cursors.size(), 2u);
   EXPECT_EQ(page.cursors[1].y / 16, 3);
@@ -190,7 +190,7 @@ TEST_F(Page, TheCursorIsSentWhenItMovesAndHiddenAtTheEnd) {
 }
 
 TEST_F(Page, GraphicsModesHaveNoCursor) {
-  machine.video_set_mode(0x13);
+  machine.video().set_mode(0x13);
   front_end.present(machine);
   for (const PageCursor& c : page.cursors) EXPECT_FALSE(c.shown);
 }

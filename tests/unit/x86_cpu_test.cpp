@@ -38,7 +38,7 @@ struct Cpu {
   const X86Registers& regs() { return cpu.registers(); }
   std::string row(int r) {
     std::string s;
-    for (int c = 0; c < m.video_columns(); ++c) s += char(m.video_cell(0, r, c).first);
+    for (int c = 0; c < m.video().columns(); ++c) s += char(m.video().cell(0, r, c).first);
     return s.substr(0, s.find_last_not_of(' ') + 1);
   }
 };
@@ -139,7 +139,7 @@ const std::vector<ServiceCase>& service_cases() {
        no_setup,
        [](Cpu& c) {
          EXPECT_EQ(c.row(0), "Hi");
-         EXPECT_EQ(c.m.video_get_cursor(0).col, 2);
+         EXPECT_EQ(c.m.video().get_cursor(0).col, 2);
        }},
       {"10h 02h and 03h cursor",
        // mov ah,2; mov bh,0; mov dx,0A05h; int 10h; mov ah,3; xor dx,dx; int 10h; retf
@@ -154,22 +154,22 @@ const std::vector<ServiceCase>& service_cases() {
        no_setup,
        [](Cpu& c) {
          EXPECT_EQ(c.row(0), "AAA");
-         EXPECT_EQ(c.m.video_cell(0, 0, 2).second, 0x1E);
+         EXPECT_EQ(c.m.video().cell(0, 0, 2).second, 0x1E);
          EXPECT_EQ(c.regs().ax, 0x1E41);
        }},
       {"10h 0Ah character keeps the attribute",
        // mov ax,0A42h; mov bx,0; mov cx,2; int 10h; retf
        {0xB8, 0x42, 0x0A, 0xBB, 0x00, 0x00, 0xB9, 0x02, 0x00, 0xCD, 0x10, 0xCB},
-       [](Cpu& c) { c.m.video_write_char(0, 'x', 0x4F, 1); },
+       [](Cpu& c) { c.m.video().write_char(0, 'x', 0x4F, 1); },
        [](Cpu& c) {
          EXPECT_EQ(c.row(0), "BB");
-         EXPECT_EQ(c.m.video_cell(0, 0, 0).second, 0x4F);
-         EXPECT_EQ(c.m.video_cell(0, 0, 1).second, 0x07);
+         EXPECT_EQ(c.m.video().cell(0, 0, 0).second, 0x4F);
+         EXPECT_EQ(c.m.video().cell(0, 0, 1).second, 0x07);
        }},
       {"10h 06h scroll clears the window",
        // mov ax,0600h; mov bh,7; xor cx,cx; mov dx,184Fh; int 10h; retf
        {0xB8, 0x00, 0x06, 0xB7, 0x07, 0x31, 0xC9, 0xBA, 0x4F, 0x18, 0xCD, 0x10, 0xCB},
-       [](Cpu& c) { c.m.video_write_char(0, 'x', 0x07, 1); },
+       [](Cpu& c) { c.m.video().write_char(0, 'x', 0x07, 1); },
        [](Cpu& c) { EXPECT_EQ(c.row(0), ""); }},
       {"10h 0Fh video mode",
        {0xB4, 0x0F, 0xCD, 0x10, 0xCB},
@@ -186,7 +186,7 @@ const std::vector<ServiceCase>& service_cases() {
         0xBA, 0x14, 0x00, 0xCD, 0x10, 0xB4, 0x0D, 0xB0, 0x00, 0xCD, 0x10, 0xCB},
        no_setup,
        [](Cpu& c) {
-         EXPECT_EQ(c.m.video_mode(), 0x13);
+         EXPECT_EQ(c.m.video().mode(), 0x13);
          EXPECT_EQ(c.regs().al(), 5);
          EXPECT_EQ(c.m.memory().read8(GRAPHICS_SEG, 20 * 320 + 10), 5);
        }},
