@@ -36,6 +36,8 @@ void BiosVideo::glyph_lines(uint8_t ch, uint8_t* lines) const {
 }
 
 bool BiosVideo::glyph_shown(uint8_t page, int row, int col, uint8_t ch) const {
+  // A mode without a picture keeps the characters written to it.
+  if (!layout_.has_dots()) return true;
   uint8_t glyph[16];
   glyph_lines(ch, glyph);
   const VideoSurface dots = surface(page);

@@ -50,8 +50,7 @@ TEST(VideoDots, Bit7XorsAndTwiceRestores) {
     uint8_t first, second, read;
   };
   const Case cases[] = {
-      {4, 3, 0x81, 2},   {6, 1, 0x81, 0},  {13, 0x0B, 0x83, 0x08},
-      {18, 5, 0x8F, 10}, {17, 1, 0x81, 0},
+      {4, 3, 0x81, 2}, {6, 1, 0x81, 0}, {13, 0x0B, 0x83, 0x08}, {18, 5, 0x8F, 10}, {17, 1, 0x81, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.mode));
@@ -168,6 +167,61 @@ TEST(VideoChars, DrawingOverwritesTheCellAndXorKeepsIt) {
   m.video().write_char(0, 0xDB, 0xC8, 2);
   EXPECT_EQ(m.video().read_dot(0, 0, 0), 0xC8);
   EXPECT_EQ(m.video().read_dot(0, 15, 7), 0xC8);  // count 2 fills the next cell too
+}
+
+// A cell's character is what its dots show: drawn, XORed on and away, drawn over, and the
+// software cursor (a mark) never; a mode without a picture keeps what was written.
+TEST(VideoChars, TheCellsCharacterFollowsTheDots) {
+  Machine m;
+  BiosVideo& v = m.video();
+  v.set_mode(13);
+  const auto at = [&v](int col) { return v.cell(0, 0, col).first; };
+  v.set_cursor(0, 0, 0);
+  v.write_char(0, 'A', 2, 1);
+  v.set_cursor(0, 0, 1);
+  v.write_char(0, 'B', 0x83, 1);  // XORed onto a blank cell
+  v.set_cursor(0, 0, 2);
+  v.write_char(0, '_', 0x83, 1, CharKind::Mark);
+  EXPECT_EQ(at(0), 'A');
+  EXPECT_EQ(at(1), 'B');
+  EXPECT_EQ(at(2), 0);
+  v.set_cursor(0, 0, 0);
+  v.write_char(0, '_', 0x83, 1, CharKind::Mark);  // an underline leaves the character seen
+  EXPECT_EQ(at(0), 'A');
+  v.write_char(0, '_', 0x83, 1, CharKind::Mark);
+  EXPECT_EQ(at(0), 'A');
+  v.write_char(0, 'C', 0x81, 1);  // another character XORed on: neither shows ...
+  EXPECT_EQ(at(0), 0);
+  v.write_char(0, 'C', 0x81, 1);  // ... until it is XORed away again
+  EXPECT_EQ(at(0), 'A');
+  v.set_cursor(0, 0, 1);
+  v.write_char(0, 'B', 0x83, 1);  // XORed away
+  EXPECT_EQ(at(1), 0);
+  v.draw_dot(0, 3, 3, 5, false);  // one dot drawn over the character
+  EXPECT_EQ(at(0), 0);
+  // A mode number the adapter does not have keeps the characters written to it.
+  v.set_mode(9);
+  v.write_char(0, 'D', 7, 1);
+  EXPECT_EQ(at(0), 'D');
+}
+
+// The graphics modes of one page draw the characters of every page on it, at the cursor of
+// the page given; the modes of several pages keep each page's characters apart.
+TEST(VideoChars, OnePageModesDrawEveryPagesCharacters) {
+  for (const uint8_t mode : {4, 19, 13}) {
+    SCOPED_TRACE(int(mode));
+    Machine m;
+    BiosVideo& v = m.video();
+    v.set_mode(mode);
+    v.set_cursor(1, 2, 3);
+    v.write_char(1, 'E', 3, 1);
+    const bool one_page = v.pages() == 1;
+    EXPECT_EQ(v.cell(0, 2, 3).first, one_page ? 'E' : 0);
+    EXPECT_EQ(v.read_dot(0, 3 * 8 + 1, 2 * 8 + 1) != 0, one_page);
+    if (!one_page) {
+      EXPECT_EQ(v.cell(1, 2, 3).first, 'E');
+    }
+  }
 }
 
 TEST(VideoChars, UpperCodesOfTheColourModesComeFromVector1F) {
