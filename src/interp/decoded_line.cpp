@@ -360,7 +360,8 @@ template <bool IN_CHAIN>
   FlowState& f = in.flow;
   f.name = d.jump_name;
   f.name_start = d.name_start;
-  if (jump_holds(in, d)) {
+  // In a chain, jump_holds was asked when the line was checked, and its answer holds.
+  if (IN_CHAIN ? d.jump_known : jump_holds(in, d)) {
     in.next_offset = d.jump_target;
     jump_done(in);
     return false;
@@ -432,6 +433,8 @@ bool run_decoded_lines(Interpreter& in) {
         // A search or a wait passes over lines, reading their labels: the general path.
         if (in.search != SearchKind::None || in.waiting_for_p || in.waiting_for_m) break;
         if (!values_in_number_pool(in, *d)) break;
+        // What the LabelTable answers does not change in the chain either.
+        if (d->kind == DecodedLine::Jump && !jump_holds(in, *d)) d->jump_known = false;
         d->chain_mark = mark;
       }
 
