@@ -307,9 +307,12 @@ struct Chain {
 
 // Runs the line at in.current_offset from its decoded form; can_run said yes. In a chain
 // no search or wait for P: or M: is under way (the chain ends before a line when one is).
-// Returns whether the line was a jump that searched its label.
+// Returns whether the line was a jump that searched its label. `first`: no line of the chain
+// has run since it began or a jump searched; after one has, the statement line has begun and
+// the scratch state is reset already (a decoded line leaves both so).
 template <bool IN_CHAIN>
-[[gnu::always_inline]] inline bool run_decoded(Interpreter& in, DecodedLine& d, Chain* chain) {
+[[gnu::always_inline]] inline bool run_decoded(Interpreter& in, DecodedLine& d, Chain* chain,
+                                               bool first) {
   switch (d.label) {
     case DecodedLine::NamedLabel:
       in.label_name = d.label_name;
@@ -332,11 +335,13 @@ template <bool IN_CHAIN>
       return false;
     }
   }
-  begin_statement_line(in);
   // reset_scratch, and the records and temporaries the condition and the value leave.
   ExprState& st = in.expr;
-  st.string_next = in.pools.string_pool;
-  st.depth = 0;
+  if (!IN_CHAIN || first) {
+    begin_statement_line(in);
+    st.string_next = in.pools.string_pool;
+    st.depth = 0;
+  }
   if (d.has_condition) {
     const float value = d.condition_run(in, d.condition_image, d.condition, d.condition_vars);
     st.next_temp = d.condition_image.next_temp;
@@ -400,7 +405,7 @@ bool run_fetched_line(Interpreter& in) {
   DecodedLine& d = in.lines.decoded(*line);
   if (d.kind == DecodedLine::Undecoded) decode_line(in, line->end, d);
   if (!can_run(in, d, in.current_offset)) return false;
-  run_decoded<false>(in, d, nullptr);
+  run_decoded<false>(in, d, nullptr, true);
   return true;
 }
 
@@ -418,6 +423,7 @@ bool run_decoded_lines(Interpreter& in) {
   // the memory watches, and move the high-water mark only onwards: a line checked once in
   // this chain needs no new check until a jump has searched (which may do any of those).
   uint64_t mark = ++in.decoded_chain;
+  bool first = true;
   Chain chain;
   bool ran = false;
   try {
@@ -457,12 +463,15 @@ bool run_decoded_lines(Interpreter& in) {
       if (r.statement_budget != 0) --r.statement_budget;
 
       ran = true;
-      if (run_decoded<true>(in, *d, &chain)) [[unlikely]] {
+      const bool searched = run_decoded<true>(in, *d, &chain, first);
+      first = false;
+      if (searched) [[unlikely]] {
         if (memory.watched_version() != version) break;
         // As the dispatcher leaves them before a line.
         in.reported_line.reset();
         in.no_patch = false;
         mark = ++in.decoded_chain;
+        first = true;
       } else if (d->kind == DecodedLine::Jump) {
         if (memory.watched_version() != version) break;
       }
