@@ -1,5 +1,6 @@
 #include "interp/decoded_line.h"
 
+#include <csignal>
 #include <cstring>
 
 #include "expr/simple_expression.h"
@@ -87,10 +88,15 @@ bool decode(const uint8_t* line, DecodedLine& d) {
   return true;
 }
 
-// The operand record of a variable or a number temporary, as push_operand stores it.
+static_assert(sizeof(ExpressionImage::bytes) == 3 * OPERAND_ENTRY_SIZE);
+
+// The operand record of a variable or a number temporary, as push_operand stores it: the
+// variable, no text, the number, no length, the kind and a zero pad byte.
 void image_record(ExpressionImage& img, uint8_t kind, uint16_t var, uint16_t number) {
-  img.fields[img.records] = uint64_t(var) | uint64_t(number) << 32;
-  img.tails[img.records] = kind;
+  uint8_t* r = img.bytes + img.records * OPERAND_ENTRY_SIZE;
+  const uint8_t record[OPERAND_ENTRY_SIZE] = {
+      uint8_t(var), uint8_t(var >> 8), 0, 0, uint8_t(number), uint8_t(number >> 8), 0, 0, kind, 0};
+  std::memcpy(r, record, OPERAND_ENTRY_SIZE);
   ++img.records;
 }
 
@@ -120,6 +126,76 @@ void image_expression(const Interpreter& in, ExpressionImage& img, const SimpleE
   img.records = first;
   image_record(img, OPERAND_NUMBER, 0, img.result_at);
   img.records = records;
+}
+
+// Writes what an expression leaves in the records and temporaries, and gives its value as
+// the evaluator computes it (a quotient by zero sets the error flag): RECORDS records,
+// LITERALS literals, an operator or none (HAS_OP), OP when it is known (None: read from the
+// expression).
+template <int RECORDS, int LITERALS, bool HAS_OP, Operator OP>
+float run_image_as(Interpreter& in, const ExpressionImage& img, const SimpleExpression& e,
+                   const uint16_t* vars) {
+  uint8_t* ds = in.ds();
+  std::memcpy(ds + in.pools.operand_stack, img.bytes, RECORDS * OPERAND_ENTRY_SIZE);
+  for (int i = 0; i < LITERALS; ++i) wrf(ds + img.literal_at[i], img.literal_value[i]);
+  const float left = vars[0] != 0 ? rdf(ds + VariableEntry(ds + vars[0]).data()) : e.left.value;
+  if constexpr (!HAS_OP) {
+    return left;
+  } else {
+    const float right = vars[1] != 0 ? rdf(ds + VariableEntry(ds + vars[1]).data()) : e.right.value;
+    const Operator op = OP == Operator::None ? e.op : OP;
+    const float value = float(numeric_op(op, left, right, in.error));
+    wrf(ds + img.result_at, value);
+    return value;
+  }
+}
+
+template <int RECORDS, int LITERALS>
+ImageRun image_run_with_op(Operator op) {
+  switch (op) {
+    // clang-format off
+    case Operator::Add: return &run_image_as<RECORDS, LITERALS, true, Operator::Add>;
+    case Operator::Sub: return &run_image_as<RECORDS, LITERALS, true, Operator::Sub>;
+    case Operator::Eq: return &run_image_as<RECORDS, LITERALS, true, Operator::Eq>;
+    case Operator::Ne: return &run_image_as<RECORDS, LITERALS, true, Operator::Ne>;
+    case Operator::Lt: return &run_image_as<RECORDS, LITERALS, true, Operator::Lt>;
+    case Operator::Gt: return &run_image_as<RECORDS, LITERALS, true, Operator::Gt>;
+    case Operator::Le: return &run_image_as<RECORDS, LITERALS, true, Operator::Le>;
+    case Operator::Ge: return &run_image_as<RECORDS, LITERALS, true, Operator::Ge>;
+    default: return &run_image_as<RECORDS, LITERALS, true, Operator::None>;
+      // clang-format on
+  }
+}
+
+// The code that runs an image of this shape.
+ImageRun image_run(const ExpressionImage& img, Operator op) {
+  const int shape = img.records * 3 + img.literals;
+  if (op == Operator::None) {
+    switch (shape) {
+      // clang-format off
+      case 1 * 3 + 0: return &run_image_as<1, 0, false, Operator::None>;
+      case 1 * 3 + 1: return &run_image_as<1, 1, false, Operator::None>;
+      case 2 * 3 + 0: return &run_image_as<2, 0, false, Operator::None>;
+      case 2 * 3 + 1: return &run_image_as<2, 1, false, Operator::None>;
+      // clang-format on
+      default:
+        break;
+    }
+  } else {
+    switch (shape) {
+      // clang-format off
+      case 2 * 3 + 0: return image_run_with_op<2, 0>(op);
+      case 2 * 3 + 1: return image_run_with_op<2, 1>(op);
+      case 2 * 3 + 2: return image_run_with_op<2, 2>(op);
+      case 3 * 3 + 0: return image_run_with_op<3, 0>(op);
+      case 3 * 3 + 1: return image_run_with_op<3, 1>(op);
+      case 3 * 3 + 2: return image_run_with_op<3, 2>(op);
+      // clang-format on
+      default:
+        break;
+    }
+  }
+  return nullptr;
 }
 
 // What the names of the line stand for now, and what the line leaves in the operand records
@@ -156,27 +232,13 @@ bool resolve_names(const Interpreter& in, DecodedLine& d) {
     image_record(d.statement_image, OPERAND_VARIABLE, d.target_var, 0);
     image_expression(in, d.statement_image, d.value, d.value_vars);
   }
+  d.condition_run = d.has_condition ? image_run(d.condition_image, d.condition.op) : nullptr;
+  d.value_run = d.kind == DecodedLine::Compute ? image_run(d.statement_image, d.value.op) : nullptr;
+  if ((d.has_condition && d.condition_run == nullptr) ||
+      (d.kind == DecodedLine::Compute && d.value_run == nullptr))
+    return false;
   d.names_version = st.names_version;
   return true;
-}
-
-// Writes what an expression leaves in the records and temporaries, and gives its value as
-// the evaluator computes it (a quotient by zero sets the error flag).
-[[gnu::always_inline]] inline float run_image(Interpreter& in, const ExpressionImage& img,
-                                              const SimpleExpression& e, const uint16_t vars[2]) {
-  uint8_t* ds = in.ds();
-  uint8_t* records = ds + in.pools.operand_stack;
-  for (uint8_t i = 0; i < img.records; ++i) {
-    std::memcpy(records + i * OPERAND_ENTRY_SIZE, &img.fields[i], 8);
-    std::memcpy(records + i * OPERAND_ENTRY_SIZE + 8, &img.tails[i], 2);
-  }
-  for (uint8_t i = 0; i < img.literals; ++i) wrf(ds + img.literal_at[i], img.literal_value[i]);
-  const float left = vars[0] != 0 ? rdf(ds + VariableEntry(ds + vars[0]).data()) : e.left.value;
-  if (e.op == Operator::None) return left;
-  const float right = vars[1] != 0 ? rdf(ds + VariableEntry(ds + vars[1]).data()) : e.right.value;
-  const float value = float(numeric_op(e.op, left, right, in.error));
-  wrf(ds + img.result_at, value);
-  return value;
 }
 
 // Whether every name of the line stands for a numeric scalar.
@@ -206,6 +268,25 @@ bool resolve_names(const Interpreter& in, DecodedLine& d) {
   return all_scalars(in, d);
 }
 
+// Whether the values the line reads and writes lie in the number pool, where scalars keep
+// theirs: then no line of a chain writes a variable's entry, the LabelTable or the LineBuffer
+// (which a chain writes late), so what a chain checks once per line holds throughout.
+bool values_in_number_pool(const Interpreter& in, const DecodedLine& d) {
+  uint8_t* ds = in.ds();
+  const uint32_t first = in.pools.number_pool;
+  const uint32_t last = first + (NUMBER_SLOTS - 1) * 4u;
+  auto inside = [&](uint16_t var) {
+    if (var == 0) return true;
+    const uint32_t data = VariableEntry(ds + var).data();
+    return data >= first && data <= last;
+  };
+  if (d.has_condition && !(inside(d.condition_vars[0]) && inside(d.condition_vars[1])))
+    return false;
+  if (d.kind == DecodedLine::Compute)
+    return inside(d.target_var) && inside(d.value_vars[0]) && inside(d.value_vars[1]);
+  return true;
+}
+
 // The line of a chain whose text the LineBuffer does not hold yet. Fetching a line writes
 // `extent` bytes from the LineBuffer's start; a line whose bytes the next line covers
 // entirely need never be written, so a line is written only when the next one is shorter
@@ -226,8 +307,12 @@ struct Chain {
 
 // Runs the line at in.current_offset from its decoded form; can_run said yes. In a chain
 // no search or wait for P: or M: is under way (the chain ends before a line when one is).
+// Returns whether the line was a jump that searched its label. `first`: no line of the chain
+// has run since it began or a jump searched; after one has, the statement line has begun and
+// the scratch state is reset already (a decoded line leaves both so).
 template <bool IN_CHAIN>
-[[gnu::always_inline]] inline void run_decoded(Interpreter& in, DecodedLine& d, Chain* chain) {
+[[gnu::always_inline]] inline bool run_decoded(Interpreter& in, DecodedLine& d, Chain* chain,
+                                               bool first) {
   switch (d.label) {
     case DecodedLine::NamedLabel:
       in.label_name = d.label_name;
@@ -243,34 +328,35 @@ template <bool IN_CHAIN>
   if constexpr (!IN_CHAIN) {
     if (line_skipped(in)) {
       in.cursor = d.after_label;
-      return;
+      return false;
     }
     if (statement_skipped(in, d.kind == DecodedLine::Compute ? 'c' : 'j')) {
       in.cursor = d.after_letter;
-      return;
+      return false;
     }
   }
-  begin_statement_line(in);
   // reset_scratch, and the records and temporaries the condition and the value leave.
   ExprState& st = in.expr;
-  st.string_next = in.pools.string_pool;
-  st.depth = 0;
+  if (!IN_CHAIN || first) {
+    begin_statement_line(in);
+    st.string_next = in.pools.string_pool;
+    st.depth = 0;
+  }
   if (d.has_condition) {
-    const float value = run_image(in, d.condition_image, d.condition, d.condition_vars);
+    const float value = d.condition_run(in, d.condition_image, d.condition, d.condition_vars);
     st.next_temp = d.condition_image.next_temp;
     st.group_end = d.after_condition;
     if (!condition_holds(in, value)) {
       in.cursor = d.after_condition;
-      return;
+      return false;
     }
   }
   st.next_temp = d.statement_image.next_temp;
   if (d.kind == DecodedLine::Compute) {
-    const float value = run_image(in, d.statement_image, d.value, d.value_vars);
-    st.next_temp = d.statement_image.next_temp;
+    const float value = d.value_run(in, d.statement_image, d.value, d.value_vars);
     set_number_value(in, entry_at(in, d.target_var), value);
     in.cursor = d.after_statement;
-    return;
+    return false;
   }
   // Lets a Ctrl-C typed during a loop of jumps end the run.
   in.cursor = d.statement;
@@ -279,10 +365,11 @@ template <bool IN_CHAIN>
   FlowState& f = in.flow;
   f.name = d.jump_name;
   f.name_start = d.name_start;
-  if (jump_holds(in, d)) {
+  // In a chain, jump_holds was asked when the line was checked, and its answer holds.
+  if (IN_CHAIN ? d.jump_known : jump_holds(in, d)) {
     in.next_offset = d.jump_target;
     jump_done(in);
-    return;
+    return false;
   }
   // The general path reads the rest of the line: the LineBuffer as the line's fetch left it.
   if (chain != nullptr) chain->write_pending(in);
@@ -292,6 +379,7 @@ template <bool IN_CHAIN>
   d.jump_epoch = label_epoch(in);
   d.jump_base = f.label_base;
   d.jump_end = f.table_end;
+  return true;
 }
 
 }  // namespace
@@ -317,7 +405,7 @@ bool run_fetched_line(Interpreter& in) {
   DecodedLine& d = in.lines.decoded(*line);
   if (d.kind == DecodedLine::Undecoded) decode_line(in, line->end, d);
   if (!can_run(in, d, in.current_offset)) return false;
-  run_decoded<false>(in, d, nullptr);
+  run_decoded<false>(in, d, nullptr, true);
   return true;
 }
 
@@ -326,20 +414,35 @@ bool run_decoded_lines(Interpreter& in) {
   if (r.statement_hook != nullptr) return false;
   Memory& memory = in.m.memory();
   const LineTable table = in.lines.table(in.text_segment, in.text_length);
+  const uint16_t text_length = in.text_length;
   const uint64_t version = memory.watched_version();
   Clock& clock = in.m.clock();
+  const volatile std::sig_atomic_t no_stop = 0;
+  const volatile std::sig_atomic_t* const stop = r.stop_flag ? r.stop_flag : &no_stop;
+  // Decoded lines change no variable's name or kind, no label, search or wait and nothing
+  // the memory watches, and move the high-water mark only onwards: a line checked once in
+  // this chain needs no new check until a jump has searched (which may do any of those).
+  uint64_t mark = ++in.decoded_chain;
+  bool first = true;
   Chain chain;
   bool ran = false;
   try {
     for (;;) {
       const uint16_t offset = in.next_offset;
-      if (offset >= in.text_length) break;
+      if (offset >= text_length) break;
       LineEnds& line = table.lines[offset];
       if (line.stamp != table.stamp) break;
       DecodedLine* d = in.lines.decoded_if_made(line);
-      if (d == nullptr || !can_run(in, *d, offset)) break;
-      // A search or a wait passes over lines, reading their labels: the general path.
-      if (in.search != SearchKind::None || in.waiting_for_p || in.waiting_for_m) break;
+      if (d == nullptr) break;
+      if (d->chain_mark != mark) {
+        if (!can_run(in, *d, offset)) break;
+        // A search or a wait passes over lines, reading their labels: the general path.
+        if (in.search != SearchKind::None || in.waiting_for_p || in.waiting_for_m) break;
+        if (!values_in_number_pool(in, *d)) break;
+        // What the LabelTable answers does not change in the chain either.
+        if (d->kind == DecodedLine::Jump && !jump_holds(in, *d)) d->jump_known = false;
+        d->chain_mark = mark;
+      }
 
       // The line as its fetch leaves it, but for the LineBuffer.
       if (chain.pending && chain.extent > d->extent) chain.write_pending(in);
@@ -350,9 +453,7 @@ bool run_decoded_lines(Interpreter& in) {
       in.current_offset = offset;
       in.next_offset = line.next;
       in.fetched_line = &line;
-      in.reported_line.reset();
-      in.no_patch = false;
-      if (r.statement_budget == 1 || (r.stop_flag && *r.stop_flag)) {
+      if (r.statement_budget == 1 || *stop) [[unlikely]] {
         // The run ends at this statement, with the line fetched.
         chain.write_pending(in);
         in.cursor = 0;
@@ -361,9 +462,19 @@ bool run_decoded_lines(Interpreter& in) {
       clock.step_statement();
       if (r.statement_budget != 0) --r.statement_budget;
 
-      run_decoded<true>(in, *d, &chain);
       ran = true;
-      if (memory.watched_version() != version) break;
+      const bool searched = run_decoded<true>(in, *d, &chain, first);
+      first = false;
+      if (searched) [[unlikely]] {
+        if (memory.watched_version() != version) break;
+        // As the dispatcher leaves them before a line.
+        in.reported_line.reset();
+        in.no_patch = false;
+        mark = ++in.decoded_chain;
+        first = true;
+      } else if (d->kind == DecodedLine::Jump) {
+        if (memory.watched_version() != version) break;
+      }
     }
   } catch (...) {
     // The run ends (Ctrl-C seen at a jump): the LineBuffer as the line's fetch left it.

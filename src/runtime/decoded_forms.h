@@ -48,20 +48,26 @@ struct SimpleExpression {
 };
 
 // What a simple expression run from its decoded form leaves in the data segment, worked out
-// once while its names stand for the same variables: the operand records from a given
-// position of the stack on (their last contents: fields and kind as stored), the number
-// temporaries that hold its literals, the temporary its value goes to (0: none, the value
-// is read where its one operand is) and the next free temporary after it.
+// once while its names stand for the same variables: the operand records from the first
+// position of the stack on (their last contents, as stored: up to three records of ten
+// bytes), the number temporaries that hold its literals, the temporary its value goes to (0:
+// none, the value is read where its one operand is) and the next free temporary after it.
 struct ExpressionImage {
   uint8_t records = 0;  // positions written, from the first
   uint8_t literals = 0;
-  uint64_t fields[3] = {};
-  uint16_t tails[3] = {};
+  uint8_t bytes[30] = {};
   uint16_t literal_at[2] = {};
   float literal_value[2] = {};
   uint16_t result_at = 0;
   uint16_t next_temp = 0;
 };
+
+struct Interpreter;
+
+// Writes an expression's image and gives its value: the code chosen for the image's shape
+// (how many records and literals, which operator), so that a run tests nothing it need not.
+using ImageRun = float (*)(Interpreter& in, const ExpressionImage& image, const SimpleExpression& e,
+                           const uint16_t* vars);
 
 struct DecodedLine {
   enum Kind : uint8_t { Undecoded, General, Compute, Jump };
@@ -96,6 +102,10 @@ struct DecodedLine {
   // What the condition and the statement leave in the operand records and temporaries
   // (the statement's records include the target's, first).
   ExpressionImage condition_image, statement_image;
+  ImageRun condition_run = nullptr, value_run = nullptr;
+  // The run of decoded lines back to back (Interpreter::decoded_chain) in which the checks
+  // that nothing such a run does can change were last made for this line.
+  uint64_t chain_mark = 0;
   // J: the name as the label scan leaves it, where it began and the cursor after it.
   std::array<uint8_t, 9> jump_name{};
   uint16_t name_start = 0;

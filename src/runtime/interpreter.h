@@ -86,6 +86,9 @@ struct Interpreter : LineState {
   // checked against the memory's watched version
   LineCache<DecodedLine> lines;
   bool decoded_lines = true;  // lines of the common shapes run from their decoded form
+  // Moves on at each run of decoded lines back to back, and within one after a jump that
+  // searched its label: a decoded line checked under the current value needs no new check.
+  uint64_t decoded_chain = 0;
 
   // --- line state ---------------------------------------------------------------------
   uint16_t high_water = 0;

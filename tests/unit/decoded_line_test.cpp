@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "expr/variable_store.h"
 #include "test_support.h"
 
 namespace qz {
@@ -164,6 +165,42 @@ std::vector<Case> cases() {
        join({"*l C:i=i+1", "X:\"C:j=j+\"!!i", "J(i<4):l", "T:#i/#j"}), "4/10"},
       {"a label search passes over decoded lines",
        join({"C:i=1", "*a C:i=i+1", "J(i<3):a", "J:b", "C:i=99", "*b C:i=i+10", "T:#i"}), "13"},
+      // Each shape of expression a decoded line runs (a variable or a number, alone or with
+      // each operator and either kind of operand on either side), as a value and as a
+      // condition that holds and one that does not.
+      {"every shape of value and condition",
+       join({"C:a=3",
+             "C:b=5",
+             "*l C:n=n+1",
+             "C:c=a",
+             "C:d=7",
+             "C:e=a-n",
+             "C:f=10-n",
+             "C:g=a*b",
+             "C:h=2*3",
+             "C:y=b/a",
+             "C:o=a&n",
+             "C:m=0!n",
+             "C:j=n-2>0",
+             "C(n=2):p=p+1",
+             "C(n<>2):q=q+1",
+             "C(n>2):r=r+1",
+             "C(n<=2):s=s+1",
+             "C(n>=2):t=t+1",
+             "C(2<n):u=u+1",
+             "C(a<b):v=v+b",
+             "C(n):w=w+n",
+             "C(0):z=z+1",
+             "C(7):z=z+2",
+             "C(a*0):z=z+4",
+             "C(n/0):z=z+8",
+             "J(n>=4):out",
+             "J(n<=3):l",
+             "*out J(b<a):l",
+             "J(2>1):end",
+             "C:z=99",
+             "*end T:#c#d#e#f#g#h#y#o#m#j/#p#q#r#s#t#u#v#w#z"}),
+       "37-161561.6666666111/13223220108"},
       {"Ctrl-C typed during a loop of decoded jumps", join({"*l C:i=i+1", "J(i<100000):l", "T:#i"}),
        "", "{wait 2}{Ctrl-C}"},
   };
@@ -186,6 +223,24 @@ TEST(DecodedLines, ALineChangedByTheProgramIsDecodedAgain) {
   const std::string program = join({first, "*l C:i=i+1", "C:k=k+1",
                                     "PX(k=2):" + std::to_string(at) + ",53", "J(k<4):l", "T:#i"});
   EXPECT_EQ(run_with(program, "", false).screen, "12");
+  check_both_ways(program, "");
+}
+
+TEST(DecodedLines, AVariableKeptOutsideTheNumberPool) {
+  // q's value is made to live in the LineBuffer (P x: on its entry), where a fetch writes the
+  // line over it and the assignment then writes into the line's text.
+  const std::string prefix = join({"C:%a=" + std::to_string(DATA_SEG), "C:q=0"});
+  test::Rig probe(prefix);
+  test::run(probe);
+  const uint16_t entry = probe.in.expr.one_letter['q' - 'a'];
+  ASSERT_NE(entry, 0);
+  const int data_field = probe.in.pools.variable_table + entry * VARIABLE_ENTRY_SIZE + 8;
+  const int data = ds::LINE_BUFFER + 8;
+  const std::string program =
+      join({prefix, "PX:" + std::to_string(data_field) + "," + std::to_string(data & 0xFF),
+            "PX:" + std::to_string(data_field + 1) + "," + std::to_string(data >> 8), "*l C:q=q+1",
+            "C:k=k+1", "J(k<3):l", "T:#k"});
+  EXPECT_EQ(run_with(program, "", false).screen, "3");
   check_both_ways(program, "");
 }
 
