@@ -114,8 +114,8 @@ void BiosVideo::write_char(uint8_t page, uint8_t ch, uint8_t attr, uint16_t coun
   changed();
 }
 
-void BiosVideo::write_text(uint8_t page, uint8_t row, uint8_t col,
-                               std::span<const uint8_t> chars, uint8_t attr) {
+void BiosVideo::write_text(uint8_t page, uint8_t row, uint8_t col, std::span<const uint8_t> chars,
+                           uint8_t attr) {
   if (!is_text() || page >= pages() || chars.empty()) return;
   const int cols = columns(), cells = rows() * cols;
   const int first = row * cols + col;

@@ -170,7 +170,7 @@ void put_chars(Interpreter& in, std::span<const uint8_t> text) {
       for (std::size_t k = 0; k < run; ++k) in.run.screen_chars->screen_char(text[i + k]);
     }
     in.m.video().write_text(uint8_t(s.write_page), uint8_t(s.cursor_row), uint8_t(s.cursor_col),
-                          text.subspan(i, run), character_attribute(s));
+                            text.subspan(i, run), character_attribute(s));
     i += run;
     // Each character but the last moved the cursor a cell right; the last one moves it as
     // put_char does.
