@@ -266,6 +266,7 @@ int qz_main(int argc, char** argv) {
   if (front_end == FrontEndChoice::Window) {
     start.run.statement_hook = StatementPoll::hook;
     start.run.statement_hook_context = &statement_poll;
+    start.run.statement_hook_only_polls = true;
   }
   machine->ports().speaker().start_log(outputs.tone_log());
   const StartResult result = run_interpreter(*machine, o.args, start);

@@ -411,7 +411,7 @@ bool run_fetched_line(Interpreter& in) {
 
 bool run_decoded_lines(Interpreter& in) {
   RunControl& r = in.run;
-  if (r.statement_hook != nullptr) return false;
+  if (r.statement_hook != nullptr && !r.statement_hook_only_polls) return false;
   Memory& memory = in.m.memory();
   const LineTable table = in.lines.table(in.text_segment, in.text_length);
   const uint16_t text_length = in.text_length;
@@ -461,6 +461,17 @@ bool run_decoded_lines(Interpreter& in) {
       }
       clock.step_statement();
       if (r.statement_budget != 0) --r.statement_budget;
+      // A front end's poll between statements: a stop it finds ends the run here, with the
+      // line fetched as above.
+      if (r.statement_hook != nullptr) [[unlikely]] {
+        try {
+          r.statement_hook(r.statement_hook_context, in.m);
+        } catch (...) {
+          chain.write_pending(in);
+          in.cursor = 0;
+          throw;
+        }
+      }
 
       ran = true;
       const bool searched = run_decoded<true>(in, *d, &chain, first);

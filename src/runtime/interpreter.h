@@ -169,7 +169,7 @@ inline void count_statement(Interpreter& in) {
   if (r.statement_hook) r.statement_hook(r.statement_hook_context, in.m);
 }
 
-// Delay units of clock time (the calibrated loops of the original timing).
+// Delay units of clock time (the calibrated delay loops lessons were timed by).
 inline constexpr uint64_t DELAY_UNIT_MICROS = 18'000;
 inline constexpr uint64_t SOUND_UNIT_MICROS = 55'000;
 

@@ -42,6 +42,9 @@ struct RunControl {
   // write into emulated memory between statements, as a program's pokes would).
   void (*statement_hook)(void* context, Machine& m) = nullptr;
   void* statement_hook_context = nullptr;
+  // The hook only polls a front end (it neither writes the program's memory nor reads the
+  // LineBuffer), so decoded lines may still run back to back, calling it line by line.
+  bool statement_hook_only_polls = false;
   // Told of every statement run and every program file loaded; nullptr (the usual case)
   // costs one test per statement.
   StatementTrace* trace = nullptr;
