@@ -242,8 +242,8 @@ std::pair<Result, uint64_t> run_polled(const Case& c, bool decoded, uint64_t sto
 TEST(DecodedLines, APollBetweenStatementsSeesEveryOne) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    for (uint64_t stop_at : {uint64_t(0), uint64_t(1), uint64_t(2), uint64_t(3), uint64_t(7),
-                             uint64_t(20)}) {
+    for (uint64_t stop_at :
+         {uint64_t(0), uint64_t(1), uint64_t(2), uint64_t(3), uint64_t(7), uint64_t(20)}) {
       SCOPED_TRACE("stopped at statement " + std::to_string(stop_at));
       const auto [decoded, decoded_calls] = run_polled(c, true, stop_at);
       const auto [general, general_calls] = run_polled(c, false, stop_at);
