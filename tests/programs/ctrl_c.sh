@@ -14,15 +14,9 @@
 #   tests/programs/ctrl_c.sh QZ QZPACK     run the cases
 #   tests/programs/ctrl_c.sh --write DIR   only write the case folders into DIR (fuzz seeds)
 set -euo pipefail
-runner=$(dirname "$(realpath "$0")")/../run-program-case
-if [ "${1:-}" = --write ]; then
-  write_only=1 work=$2
-else
-  write_only=0 qz=$1 qzpack=$2 work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
-unset QZ_BLESS  # the rows are written by hand: always compare
-failed=()
+# shellcheck source=../case-table.sh
+source "$(dirname "$(realpath "$0")")/../case-table.sh"
+table_begin "$@"
 
 row() {
   local name=$1 dir=$work/$1
@@ -30,12 +24,7 @@ row() {
   printf '%s' "$2" > "$dir/keys"
   # shellcheck disable=SC2059  # the expected output is given as a format
   printf "$3" > "$dir/expected.stdout"
-  awk -v lesson="$dir/lesson.txt" -v screen="$dir/expected.screen" '
-    /^--- screen$/ { in_screen = 1; next }
-    { print > (in_screen ? screen : lesson) }'
-  [ "$write_only" = 1 ] && return
-  echo "== $name"
-  "$runner" "$qz" "$qzpack" "$dir" || failed+=("$name")
+  run_row "$name" "$dir"
 }
 
 row accept_ctrl_c 'ab{Ctrl-C}' '2e03,' <<'END'
@@ -119,9 +108,4 @@ T:never shown
 drawing
 END
 
-[ "$write_only" = 1 ] && exit 0
-if [ ${#failed[@]} -ne 0 ]; then
-  echo "failed: ${failed[*]}"
-  exit 1
-fi
-echo "all ctrl-c cases passed"
+table_end "ctrl-c cases"

@@ -19,15 +19,9 @@
 #   tests/programs/dos_names_and_commands.sh QZ QZPACK     run the cases
 #   tests/programs/dos_names_and_commands.sh --write DIR   only write the case folders
 set -euo pipefail
-runner=$(dirname "$(realpath "$0")")/../run-program-case
-if [ "${1:-}" = --write ]; then
-  write_only=1 work=$2
-else
-  write_only=0 qz=$1 qzpack=$2 work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
-unset QZ_BLESS  # the rows are written by hand: always compare
-failed=()
+# shellcheck source=../case-table.sh
+source "$(dirname "$(realpath "$0")")/../case-table.sh"
+table_begin "$@"
 
 row() {
   local name=$1 keys=$2 dir=$work/$1
@@ -47,22 +41,8 @@ printf 'beta\r\n' > work/b.txt
 for f in temp tempx temp1x other; do printf '%s' "$f" > "work/$f.dat"; done
 SETUP
   : > "$dir/absent-files"
-  local file
-  for file in "$@"; do
-    if [ "${file:0:1}" = '!' ]; then
-      printf '%s\n' "${file:1}" >> "$dir/absent-files"
-      continue
-    fi
-    mkdir -p "$(dirname "$dir/expected-files/${file%%=*}")"
-    # shellcheck disable=SC2059  # the file's text is given as a format
-    printf "${file#*=}" > "$dir/expected-files/${file%%=*}"
-  done
-  awk -v lesson="$dir/lesson.txt" -v screen="$dir/expected.screen" '
-    /^--- screen$/ { in_screen = 1; next }
-    { print > (in_screen ? screen : lesson) }'
-  [ "$write_only" = 1 ] && return
-  echo "== $name"
-  "$runner" "$qz" "$qzpack" "$dir" || failed+=("$name")
+  expected_files "$dir" "$@"
+  run_row "$name" "$dir"
 }
 
 # --- 8.3 names ---------------------------------------------------------------------------
@@ -291,9 +271,4 @@ qz DOS Version 5.00
 [0]
 END
 
-[ "$write_only" = 1 ] && exit 0
-if [ ${#failed[@]} -ne 0 ]; then
-  echo "failed: ${failed[*]}"
-  exit 1
-fi
-echo "all DOS name and command cases passed"
+table_end "DOS name and command cases"

@@ -26,15 +26,9 @@
 #   tests/programs/names_confined.sh QZ QZPACK     run the cases
 #   tests/programs/names_confined.sh --write DIR   only write the case folders into DIR
 set -euo pipefail
-runner=$(dirname "$(realpath "$0")")/../run-program-case
-if [ "${1:-}" = --write ]; then
-  write_only=1 work=$2
-else
-  write_only=0 qz=$1 qzpack=$2 work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
-unset QZ_BLESS  # the rows are written by hand: always compare
-failed=()
+# shellcheck source=../case-table.sh
+source "$(dirname "$(realpath "$0")")/../case-table.sh"
+table_begin "$@"
 
 row() {
   local name=$1 keys=$2 dir=$work/$1
@@ -58,20 +52,10 @@ mkfifo jail/pipe jail/pipe.QZX
 SETUP
   printf 'keep\n' > "$dir/expected-files/victim/keep.txt"
   printf 'secret\n' > "$dir/expected-files/secret.txt"
-  local file
-  for file in "$@"; do
-    mkdir -p "$(dirname "$dir/expected-files/${file%%=*}")"
-    # shellcheck disable=SC2059  # the file's text is given as a format
-    printf "${file#*=}" > "$dir/expected-files/${file%%=*}"
-  done
+  expected_files "$dir" "$@"
   printf '%s\n' victim/x victim/new.txt victim/made victim/k.rec victim/pic victim/gone.txt \
     victim/got.txt jail/got.txt jail/out.txt jail/s.txt > "$dir/absent-files"
-  awk -v lesson="$dir/lesson.txt" -v screen="$dir/expected.screen" '
-    /^--- screen$/ { in_screen = 1; next }
-    { print > (in_screen ? screen : lesson) }'
-  [ "$write_only" = 1 ] && return
-  echo "== $name"
-  "$runner" "$qz" "$qzpack" "$dir" || failed+=("$name")
+  run_row "$name" "$dir"
 }
 
 # --- A FIFO or a device never makes a statement wait.
@@ -403,9 +387,4 @@ or press any other key to go on.
 after
 END
 
-[ "$write_only" = 1 ] && exit 0
-if [ ${#failed[@]} -ne 0 ]; then
-  echo "failed: ${failed[*]}"
-  exit 1
-fi
-echo "all confinement cases passed"
+table_end "confinement cases"
