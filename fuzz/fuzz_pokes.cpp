@@ -24,9 +24,9 @@ struct Pokes {
   std::string_view bytes;
 };
 
-void poke(void* context, qz::Machine& m) {
+bool poke(void* context, qz::Machine& m) {
   auto& pokes = *static_cast<Pokes*>(context);
-  if (pokes.bytes.size() < 4) return;
+  if (pokes.bytes.size() < 4) return false;
   const auto b = reinterpret_cast<const uint8_t*>(pokes.bytes.data());
   const uint16_t offset = uint16_t(b[1] | (b[2] << 8));
   if (b[0] & 1) {
@@ -35,6 +35,7 @@ void poke(void* context, qz::Machine& m) {
     m.memory().write8(qz::DATA_SEG, offset, b[3]);
   }
   pokes.bytes.remove_prefix(4);
+  return false;
 }
 
 }  // namespace

@@ -70,15 +70,15 @@ struct StatementPoll {
   KeyRecorder* recorder = nullptr;  // when the keys are recorded: the front end's recorder
   unsigned count = 0;
 
-  static void hook(void* context, Machine& m) {
+  static bool hook(void* context, Machine& m) {
     auto* self = static_cast<StatementPoll*>(context);
-    if (++self->count % EVERY != 0) return;
+    if (++self->count % EVERY != 0) return false;
     if (self->recorder) {
       self->recorder->poll_between_statements(m);
     } else {
       self->front_end->poll(m);
     }
-    if (self->front_end->stop_requested()) m.dos_exit();
+    return self->front_end->stop_requested();
   }
 };
 

@@ -13,10 +13,10 @@ bool WebFrontEnd::key_down(const WebKeyEvent& event) {
   return true;
 }
 
-void WebFrontEnd::statement_hook(void* self, Machine& m) {
+bool WebFrontEnd::statement_hook(void* self, Machine& m) {
   auto* fe = static_cast<WebFrontEnd*>(self);
-  if (++fe->statements_ % STATEMENTS_PER_LOOK != 0) return;
-  fe->poll(m);
+  if (++fe->statements_ % STATEMENTS_PER_LOOK == 0) fe->poll(m);
+  return false;
 }
 
 void WebFrontEnd::deliver(Machine& m) {

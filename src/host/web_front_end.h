@@ -67,7 +67,8 @@ class WebFrontEnd final : public FrontEnd {
   const volatile std::sig_atomic_t* stop_flag() const { return &stop_; }
 
   // The run's statement hook: every STATEMENTS_PER_LOOK statements a poll.
-  static void statement_hook(void* self, Machine& m);
+  // It never ends the run itself: a stop is the run's stop flag.
+  static bool statement_hook(void* self, Machine& m);
 
   void poll(Machine& m) override;
   WaitResult wait(Machine& m, std::optional<uint64_t> deadline_us, bool want_key) override;

@@ -7,6 +7,7 @@
 #include "expr/store_detail.h"
 #include "interp/labels.h"
 #include "interp/line_steps.h"
+#include "machine/bios_keyboard.h"
 #include "machine/clock.h"
 #include "program/line_fetch.h"
 #include "runtime/interpreter.h"
@@ -358,9 +359,16 @@ template <bool IN_CHAIN>
     in.cursor = d.after_statement;
     return false;
   }
-  // Lets a Ctrl-C typed during a loop of jumps end the run.
+  // Lets a Ctrl-C typed during a loop of jumps end the run (DOS's input status: a poll of
+  // the front end, then the break check of a waiting key, which may end the run with the
+  // LineBuffer as the line's fetch left it).
   in.cursor = d.statement;
-  key_ready(in);
+  Machine& m = in.m;
+  if (m.front_end() != nullptr && m.front_end_polls()) m.poll_front_end();
+  if (m.keyboard().key_waiting()) [[unlikely]] {
+    if (chain != nullptr) chain->write_pending(in);
+    m.dos_break_check();
+  }
   in.cursor = d.after_statement;
   FlowState& f = in.flow;
   f.name = d.jump_name;
@@ -426,71 +434,65 @@ bool run_decoded_lines(Interpreter& in) {
   bool first = true;
   Chain chain;
   bool ran = false;
-  try {
-    for (;;) {
-      const uint16_t offset = in.next_offset;
-      if (offset >= text_length) break;
-      LineEnds& line = table.lines[offset];
-      if (line.stamp != table.stamp) break;
-      DecodedLine* d = in.lines.decoded_if_made(line);
-      if (d == nullptr) break;
-      if (d->chain_mark != mark) {
-        if (!can_run(in, *d, offset)) break;
-        // A search or a wait passes over lines, reading their labels: the general path.
-        if (in.search != SearchKind::None || in.waiting_for_p || in.waiting_for_m) break;
-        if (!values_in_number_pool(in, *d)) break;
-        // What the LabelTable answers does not change in the chain either.
-        if (d->kind == DecodedLine::Jump && !jump_holds(in, *d)) d->jump_known = false;
-        d->chain_mark = mark;
-      }
-
-      // The line as its fetch leaves it, but for the LineBuffer.
-      if (chain.pending && chain.extent > d->extent) chain.write_pending(in);
-      chain.pending = true;
-      chain.offset = offset;
-      chain.end = d->length;
-      chain.extent = d->extent;
-      in.current_offset = offset;
-      in.next_offset = line.next;
-      in.fetched_line = &line;
-      if (r.statement_budget == 1 || *stop) [[unlikely]] {
-        // The run ends at this statement, with the line fetched.
-        chain.write_pending(in);
-        in.cursor = 0;
-        count_statement(in);
-      }
-      clock.step_statement();
-      if (r.statement_budget != 0) --r.statement_budget;
-      // A front end's poll between statements: a stop it finds ends the run here, with the
-      // line fetched as above.
-      if (r.statement_hook != nullptr) [[unlikely]] {
-        try {
-          r.statement_hook(r.statement_hook_context, in.m);
-        } catch (...) {
-          chain.write_pending(in);
-          in.cursor = 0;
-          throw;
-        }
-      }
-
-      ran = true;
-      const bool searched = run_decoded<true>(in, *d, &chain, first);
-      first = false;
-      if (searched) [[unlikely]] {
-        if (memory.watched_version() != version) break;
-        // As the dispatcher leaves them before a line.
-        in.reported_line.reset();
-        in.no_patch = false;
-        mark = ++in.decoded_chain;
-        first = true;
-      } else if (d->kind == DecodedLine::Jump) {
-        if (memory.watched_version() != version) break;
-      }
+  // Nothing in the loop throws but where the LineBuffer has been written first (the end of
+  // the budget or a stop, the hook's stop, a Ctrl-C at a jump, a label search): so the loop
+  // needs no try block, which the browser build's exceptions would make slow.
+  for (;;) {
+    const uint16_t offset = in.next_offset;
+    if (offset >= text_length) break;
+    LineEnds& line = table.lines[offset];
+    if (line.stamp != table.stamp) break;
+    DecodedLine* d = in.lines.decoded_if_made(line);
+    if (d == nullptr) break;
+    if (d->chain_mark != mark) {
+      if (!can_run(in, *d, offset)) break;
+      // A search or a wait passes over lines, reading their labels: the general path.
+      if (in.search != SearchKind::None || in.waiting_for_p || in.waiting_for_m) break;
+      if (!values_in_number_pool(in, *d)) break;
+      // What the LabelTable answers does not change in the chain either.
+      if (d->kind == DecodedLine::Jump && !jump_holds(in, *d)) d->jump_known = false;
+      d->chain_mark = mark;
     }
-  } catch (...) {
-    // The run ends (Ctrl-C seen at a jump): the LineBuffer as the line's fetch left it.
-    chain.write_pending(in);
-    throw;
+
+    // The line as its fetch leaves it, but for the LineBuffer.
+    if (chain.pending && chain.extent > d->extent) chain.write_pending(in);
+    chain.pending = true;
+    chain.offset = offset;
+    chain.end = d->length;
+    chain.extent = d->extent;
+    in.current_offset = offset;
+    in.next_offset = line.next;
+    in.fetched_line = &line;
+    if (r.statement_budget == 1 || *stop) [[unlikely]] {
+      // The run ends at this statement, with the line fetched.
+      chain.write_pending(in);
+      in.cursor = 0;
+      count_statement(in);
+    }
+    clock.step_statement();
+    if (r.statement_budget != 0) --r.statement_budget;
+    // A front end's poll between statements: a stop it finds ends the run here, with the
+    // line fetched as above.
+    if (r.statement_hook != nullptr && r.statement_hook(r.statement_hook_context, in.m))
+        [[unlikely]] {
+      chain.write_pending(in);
+      in.cursor = 0;
+      in.m.dos_exit();
+    }
+
+    ran = true;
+    const bool searched = run_decoded<true>(in, *d, &chain, first);
+    first = false;
+    if (searched) [[unlikely]] {
+      if (memory.watched_version() != version) break;
+      // As the dispatcher leaves them before a line.
+      in.reported_line.reset();
+      in.no_patch = false;
+      mark = ++in.decoded_chain;
+      first = true;
+    } else if (d->kind == DecodedLine::Jump) {
+      if (memory.watched_version() != version) break;
+    }
   }
   chain.write_pending(in);
   return ran;

@@ -39,8 +39,10 @@ struct RunControl {
   const volatile std::sig_atomic_t* stop_flag = nullptr;
   ScreenCharSink* screen_chars = nullptr;
   // Called before every statement with `statement_hook_context` (the fuzzer uses it to
-  // write into emulated memory between statements, as a program's pokes would).
-  void (*statement_hook)(void* context, Machine& m) = nullptr;
+  // write into emulated memory between statements, as a program's pokes would). It returns
+  // true when the run is to end at this statement (a stop its poll found); it throws
+  // nothing, so the chain of decoded lines can leave its state right before ending the run.
+  bool (*statement_hook)(void* context, Machine& m) = nullptr;
   void* statement_hook_context = nullptr;
   // The hook only polls a front end (it neither writes the program's memory nor reads the
   // LineBuffer), so decoded lines may still run back to back, calling it line by line.

@@ -61,11 +61,8 @@ int main(int argc, char** argv) {
   start.run.stop_flag = front_end.stop_flag();
   start.run.statement_hook = WebFrontEnd::statement_hook;
   start.run.statement_hook_context = &front_end;
-  // Lines run one by one here: the back-to-back run of decoded lines guards its loop with a
-  // try block, and this build's exceptions (JavaScript's, the kind Asyncify can sleep
-  // through) route every call inside one through a JavaScript trampoline, which made the
-  // counting loop twice as slow.
-  start.run.statement_hook_only_polls = false;
+  // The hook only polls: decoded lines still run back to back.
+  start.run.statement_hook_only_polls = true;
   qz::BrowserPage::run_started(front_end);
   qz::run_interpreter(machine, o.args, start);
 

@@ -219,9 +219,9 @@ TEST(DecodedLines, RunAsTheGeneralPathRunsThem) {
 // with the state the general path leaves.
 struct Poll {
   uint64_t calls = 0, stop_at = 0;
-  static void hook(void* self, Machine& m) {
+  static bool hook(void* self, Machine&) {
     auto* poll = static_cast<Poll*>(self);
-    if (++poll->calls == poll->stop_at) m.dos_exit();
+    return ++poll->calls == poll->stop_at;
   }
 };
 
@@ -297,11 +297,12 @@ struct RawWrite {
   uint64_t statements = 0;
 };
 
-void raw_write(void* context, Machine& m) {
+bool raw_write(void* context, Machine& m) {
   auto& w = *static_cast<RawWrite*>(context);
   if (++w.statements == w.before_statement) {
     m.memory().write8(w.segment, uint16_t(w.base + w.offset), w.byte);
   }
+  return false;
 }
 
 Result run_writing(const std::string& program, RawWrite write, bool decoded) {
