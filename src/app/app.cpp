@@ -68,11 +68,9 @@ struct StatementPoll {
   static constexpr unsigned EVERY = 64;
   FrontEnd* front_end = nullptr;
   KeyRecorder* recorder = nullptr;  // when the keys are recorded: the front end's recorder
-  unsigned count = 0;
 
   static bool hook(void* context, Machine& m) {
     auto* self = static_cast<StatementPoll*>(context);
-    if (++self->count % EVERY != 0) return false;
     if (self->recorder) {
       self->recorder->poll_between_statements(m);
     } else {
@@ -266,6 +264,7 @@ int qz_main(int argc, char** argv) {
   if (front_end == FrontEndChoice::Window) {
     start.run.statement_hook = StatementPoll::hook;
     start.run.statement_hook_context = &statement_poll;
+    start.run.statement_hook_every = StatementPoll::EVERY;
     start.run.statement_hook_only_polls = true;
   }
   machine->ports().speaker().start_log(outputs.tone_log());

@@ -14,8 +14,7 @@ bool WebFrontEnd::key_down(const WebKeyEvent& event) {
 }
 
 bool WebFrontEnd::statement_hook(void* self, Machine& m) {
-  auto* fe = static_cast<WebFrontEnd*>(self);
-  if (++fe->statements_ % STATEMENTS_PER_LOOK == 0) fe->poll(m);
+  static_cast<WebFrontEnd*>(self)->poll(m);
   return false;
 }
 

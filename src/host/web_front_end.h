@@ -66,7 +66,7 @@ class WebFrontEnd final : public FrontEnd {
   // Raised by request_stop(): the run's stop flag, looked at before every statement.
   const volatile std::sig_atomic_t* stop_flag() const { return &stop_; }
 
-  // The run's statement hook: every STATEMENTS_PER_LOOK statements a poll.
+  // The run's statement hook, called every STATEMENTS_PER_LOOK statements: a poll.
   // It never ends the run itself: a stop is the run's stop flag.
   static bool statement_hook(void* self, Machine& m);
 
@@ -90,7 +90,6 @@ class WebFrontEnd final : public FrontEnd {
   WebPage& page_;
   std::deque<uint16_t> typed_;
   volatile std::sig_atomic_t stop_ = 0;
-  unsigned statements_ = 0;
   uint64_t last_turn_us_ = 0;
   bool drawn_ = false;
   uint64_t drawn_version_ = 0;

@@ -473,11 +473,14 @@ bool run_decoded_lines(Interpreter& in) {
     if (r.statement_budget != 0) --r.statement_budget;
     // A front end's poll between statements: a stop it finds ends the run here, with the
     // line fetched as above.
-    if (r.statement_hook != nullptr && r.statement_hook(r.statement_hook_context, in.m))
+    if (r.statement_hook != nullptr && ++r.statements_since_hook >= r.statement_hook_every)
         [[unlikely]] {
-      chain.write_pending(in);
-      in.cursor = 0;
-      in.m.dos_exit();
+      r.statements_since_hook = 0;
+      if (r.statement_hook(r.statement_hook_context, in.m)) {
+        chain.write_pending(in);
+        in.cursor = 0;
+        in.m.dos_exit();
+      }
     }
 
     ran = true;

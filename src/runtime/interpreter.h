@@ -166,7 +166,10 @@ inline void count_statement(Interpreter& in) {
   RunControl& r = in.run;
   if (r.statement_budget != 0 && --r.statement_budget == 0) in.m.dos_exit();
   if (r.stop_flag && *r.stop_flag) in.m.dos_exit();
-  if (r.statement_hook && r.statement_hook(r.statement_hook_context, in.m)) in.m.dos_exit();
+  if (r.statement_hook && ++r.statements_since_hook >= r.statement_hook_every) {
+    r.statements_since_hook = 0;
+    if (r.statement_hook(r.statement_hook_context, in.m)) in.m.dos_exit();
+  }
 }
 
 // Delay units of clock time (the calibrated delay loops lessons were timed by).

@@ -44,6 +44,10 @@ struct RunControl {
   // nothing, so the chain of decoded lines can leave its state right before ending the run.
   bool (*statement_hook)(void* context, Machine& m) = nullptr;
   void* statement_hook_context = nullptr;
+  // The hook is called at every `statement_hook_every`th statement (a front end's poll
+  // need not cost a call per statement); `statements_since_hook` counts towards it.
+  uint32_t statement_hook_every = 1;
+  uint32_t statements_since_hook = 0;
   // The hook only polls a front end (it neither writes the program's memory nor reads the
   // LineBuffer), so decoded lines may still run back to back, calling it line by line.
   bool statement_hook_only_polls = false;

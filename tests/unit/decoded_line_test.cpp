@@ -215,8 +215,8 @@ TEST(DecodedLines, RunAsTheGeneralPathRunsThem) {
 }
 
 // A front end's poll between statements (the window's, the page's) keeps decoded lines
-// running back to back: it is called at every statement, and a stop it finds ends the run
-// with the state the general path leaves.
+// running back to back: it is called at every statement (or every few, as asked), and a stop
+// it finds ends the run with the state the general path leaves.
 struct Poll {
   uint64_t calls = 0, stop_at = 0;
   static bool hook(void* self, Machine&) {
@@ -225,12 +225,14 @@ struct Poll {
   }
 };
 
-std::pair<Result, uint64_t> run_polled(const Case& c, bool decoded, uint64_t stop_at) {
+std::pair<Result, uint64_t> run_polled(const Case& c, bool decoded, uint32_t every,
+                                       uint64_t stop_at) {
   test::Rig rig(c.program, c.keys);
   rig.in.decoded_lines = decoded;
   Poll poll{0, stop_at};
   rig.in.run.statement_hook = Poll::hook;
   rig.in.run.statement_hook_context = &poll;
+  rig.in.run.statement_hook_every = every;
   rig.in.run.statement_hook_only_polls = true;
   try {
     dispatch_loop(rig.in);
@@ -242,14 +244,17 @@ std::pair<Result, uint64_t> run_polled(const Case& c, bool decoded, uint64_t sto
 TEST(DecodedLines, APollBetweenStatementsSeesEveryOne) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    for (uint64_t stop_at :
-         {uint64_t(0), uint64_t(1), uint64_t(2), uint64_t(3), uint64_t(7), uint64_t(20)}) {
-      SCOPED_TRACE("stopped at statement " + std::to_string(stop_at));
-      const auto [decoded, decoded_calls] = run_polled(c, true, stop_at);
-      const auto [general, general_calls] = run_polled(c, false, stop_at);
-      EXPECT_EQ(decoded_calls, general_calls);
-      expect_same(decoded, general);
-      if (::testing::Test::HasFailure()) return;
+    for (uint32_t every : {1u, 3u}) {
+      for (uint64_t stop_at :
+           {uint64_t(0), uint64_t(1), uint64_t(2), uint64_t(3), uint64_t(7), uint64_t(20)}) {
+        SCOPED_TRACE("polled every " + std::to_string(every) + " statements, stopped at poll " +
+                     std::to_string(stop_at));
+        const auto [decoded, decoded_calls] = run_polled(c, true, every, stop_at);
+        const auto [general, general_calls] = run_polled(c, false, every, stop_at);
+        EXPECT_EQ(decoded_calls, general_calls);
+        expect_same(decoded, general);
+        if (::testing::Test::HasFailure()) return;
+      }
     }
   }
 }

@@ -98,15 +98,13 @@ TEST_F(Page, AKeyCutsATimedWaitForAKeyShort) {
 }
 
 TEST_F(Page, ABusyLessonGivesTheBrowserATurnEveryFewMilliseconds) {
-  // Each look at the clock (every STATEMENTS_PER_LOOK statements) finds 1 ms gone.
+  // Each look at the clock (the hook, called every STATEMENTS_PER_LOOK statements) finds
+  // 1 ms gone.
   const int looks = 150;
-  int turns_before = 0;
-  for (int i = 0; i < looks * int(WebFrontEnd::STATEMENTS_PER_LOOK); ++i) {
-    if ((i + 1) % WebFrontEnd::STATEMENTS_PER_LOOK == 0) page.now += 1'000;
+  for (int i = 0; i < looks; ++i) {
+    page.now += 1'000;
     WebFrontEnd::statement_hook(&front_end, machine);
-    if (i == 0) turns_before = int(page.sleeps.size());
   }
-  EXPECT_EQ(turns_before, 0);  // no look before STATEMENTS_PER_LOOK statements
   const int turns = int(page.sleeps.size());
   const int expected = looks * 1'000 / int(WebFrontEnd::TURN_MICROS);
   EXPECT_GE(turns, expected);
