@@ -295,6 +295,11 @@ bool values_in_number_pool(const Interpreter& in, const DecodedLine& d) {
 struct Chain {
   bool pending = false;
   uint16_t offset = 0, end = 0, extent = 0;
+  // The line run last whose state (leave_line_state) is not written yet, and how it ended.
+  const DecodedLine* last = nullptr;
+  uint8_t how = 0;
+
+  void leave_state(Interpreter& in);
 
   void write_pending(Interpreter& in) {
     if (!pending) return;
@@ -306,34 +311,60 @@ struct Chain {
   }
 };
 
+// How a decoded line ended: its condition failed, it computed, it is at its jump's Ctrl-C
+// check, it jumped to a known line, or it searched for its label.
+enum class Ended : uint8_t { ConditionFailed, Computed, AtKeyCheck, Jumped, Searched };
+
+// The state every decoded line writes and no line of a chain reads: the line's label, the
+// next temporary and the cursor. A chain leaves it only for the line it ends after, and
+// before anything that ends the run or reads it.
+void leave_line_state(Interpreter& in, const DecodedLine& d, Ended how) {
+  if (d.label == DecodedLine::NamedLabel) {
+    in.label_name = d.label_name;
+  } else {
+    in.label_name[0] = 0;
+  }
+  ExprState& st = in.expr;
+  if (how == Ended::ConditionFailed) {
+    st.next_temp = d.condition_image.next_temp;
+    in.cursor = d.after_condition;
+    return;
+  }
+  st.next_temp = d.statement_image.next_temp;
+  in.cursor = how == Ended::AtKeyCheck ? d.statement : d.after_statement;
+}
+
+void Chain::leave_state(Interpreter& in) {
+  if (last == nullptr) return;
+  leave_line_state(in, *last, Ended(how));
+  last = nullptr;
+}
+
 // Runs the line at in.current_offset from its decoded form; can_run said yes. In a chain
 // no search or wait for P: or M: is under way (the chain ends before a line when one is).
-// Returns whether the line was a jump that searched its label. `first`: no line of the chain
-// has run since it began or a jump searched; after one has, the statement line has begun and
-// the scratch state is reset already (a decoded line leaves both so).
+// Out of a chain the line leaves its state (leave_line_state) itself; in one the chain
+// leaves it for its last line. `first`: no line of the chain has run since it began or a
+// jump searched; after one has, the statement line has begun and the scratch state is reset
+// already (a decoded line leaves both so).
 template <bool IN_CHAIN>
-[[gnu::always_inline]] inline bool run_decoded(Interpreter& in, DecodedLine& d, Chain* chain,
-                                               bool first) {
-  switch (d.label) {
-    case DecodedLine::NamedLabel:
-      in.label_name = d.label_name;
-      break;
-    case DecodedLine::AnonymousLabel:
-      mark_anonymous_label(in);
-      break;
-    default:
-      in.label_name[0] = 0;
-      break;
-  }
+[[gnu::always_inline]] inline Ended run_decoded(Interpreter& in, DecodedLine& d, Chain* chain,
+                                                bool first) {
+  if (d.label == DecodedLine::AnonymousLabel) mark_anonymous_label(in);
   note_line_passed(in);
   if constexpr (!IN_CHAIN) {
+    // A search reads the line's label.
+    if (d.label == DecodedLine::NamedLabel) {
+      in.label_name = d.label_name;
+    } else {
+      in.label_name[0] = 0;
+    }
     if (line_skipped(in)) {
       in.cursor = d.after_label;
-      return false;
+      return Ended::ConditionFailed;
     }
     if (statement_skipped(in, d.kind == DecodedLine::Compute ? 'c' : 'j')) {
       in.cursor = d.after_letter;
-      return false;
+      return Ended::ConditionFailed;
     }
   }
   // reset_scratch, and the records and temporaries the condition and the value leave.
@@ -343,33 +374,30 @@ template <bool IN_CHAIN>
     st.string_next = in.pools.string_pool;
     st.depth = 0;
   }
+  auto ended = [&](Ended how) {
+    if constexpr (!IN_CHAIN) leave_line_state(in, d, how);
+    return how;
+  };
   if (d.has_condition) {
     const float value = d.condition_run(in, d.condition_image, d.condition, d.condition_vars);
-    st.next_temp = d.condition_image.next_temp;
     st.group_end = d.after_condition;
-    if (!condition_holds(in, value)) {
-      in.cursor = d.after_condition;
-      return false;
-    }
+    if (!condition_holds(in, value)) return ended(Ended::ConditionFailed);
   }
-  st.next_temp = d.statement_image.next_temp;
   if (d.kind == DecodedLine::Compute) {
     const float value = d.value_run(in, d.statement_image, d.value, d.value_vars);
     set_number_value(in, entry_at(in, d.target_var), value);
-    in.cursor = d.after_statement;
-    return false;
+    return ended(Ended::Computed);
   }
   // Lets a Ctrl-C typed during a loop of jumps end the run (DOS's input status: a poll of
   // the front end, then the break check of a waiting key, which may end the run with the
-  // LineBuffer as the line's fetch left it).
-  in.cursor = d.statement;
+  // line's state and the LineBuffer as the general path leaves them there).
   Machine& m = in.m;
   if (m.front_end() != nullptr && m.front_end_polls()) m.poll_front_end();
   if (m.keyboard().key_waiting()) [[unlikely]] {
+    leave_line_state(in, d, Ended::AtKeyCheck);
     if (chain != nullptr) chain->write_pending(in);
     m.dos_break_check();
   }
-  in.cursor = d.after_statement;
   FlowState& f = in.flow;
   f.name = d.jump_name;
   f.name_start = d.name_start;
@@ -377,9 +405,11 @@ template <bool IN_CHAIN>
   if (IN_CHAIN ? d.jump_known : jump_holds(in, d)) {
     in.next_offset = d.jump_target;
     jump_done(in);
-    return false;
+    return ended(Ended::Jumped);
   }
-  // The general path reads the rest of the line: the LineBuffer as the line's fetch left it.
+  // The general path reads the rest of the line: the LineBuffer and the line's state as its
+  // fetch and its run so far left them.
+  leave_line_state(in, d, Ended::Jumped);
   if (chain != nullptr) chain->write_pending(in);
   jump_to_scanned_label(in);
   d.jump_known = in.search == SearchKind::None;
@@ -387,7 +417,7 @@ template <bool IN_CHAIN>
   d.jump_epoch = label_epoch(in);
   d.jump_base = f.label_base;
   d.jump_end = f.table_end;
-  return true;
+  return Ended::Searched;
 }
 
 }  // namespace
@@ -422,6 +452,8 @@ bool run_decoded_lines(Interpreter& in) {
   if (r.statement_hook != nullptr && !r.statement_hook_only_polls) return false;
   Memory& memory = in.m.memory();
   const LineTable table = in.lines.table(in.text_segment, in.text_length);
+  // No form is made in the chain, and a label search takes no other table.
+  DecodedLine* forms = in.lines.decoded_forms();
   const uint16_t text_length = in.text_length;
   const uint64_t version = memory.watched_version();
   Clock& clock = in.m.clock();
@@ -442,7 +474,7 @@ bool run_decoded_lines(Interpreter& in) {
     if (offset >= text_length) break;
     LineEnds& line = table.lines[offset];
     if (line.stamp != table.stamp) break;
-    DecodedLine* d = in.lines.decoded_if_made(line);
+    DecodedLine* d = in.lines.decoded_if_made(line, forms);
     if (d == nullptr) break;
     if (d->chain_mark != mark) {
       if (!can_run(in, *d, offset)) break;
@@ -465,6 +497,7 @@ bool run_decoded_lines(Interpreter& in) {
     in.fetched_line = &line;
     if (r.statement_budget == 1 || *stop) [[unlikely]] {
       // The run ends at this statement, with the line fetched.
+      chain.leave_state(in);
       chain.write_pending(in);
       in.cursor = 0;
       count_statement(in);
@@ -477,6 +510,7 @@ bool run_decoded_lines(Interpreter& in) {
         [[unlikely]] {
       r.statements_since_hook = 0;
       if (r.statement_hook(r.statement_hook_context, in.m)) {
+        chain.leave_state(in);
         chain.write_pending(in);
         in.cursor = 0;
         in.m.dos_exit();
@@ -484,19 +518,25 @@ bool run_decoded_lines(Interpreter& in) {
     }
 
     ran = true;
-    const bool searched = run_decoded<true>(in, *d, &chain, first);
+    const Ended how = run_decoded<true>(in, *d, &chain, first);
     first = false;
-    if (searched) [[unlikely]] {
+    chain.last = d;
+    chain.how = uint8_t(how);
+    if (how == Ended::Searched) [[unlikely]] {
+      // The line's state is written (the search read it).
+      chain.last = nullptr;
       if (memory.watched_version() != version) break;
       // As the dispatcher leaves them before a line.
       in.reported_line.reset();
       in.no_patch = false;
+      forms = in.lines.decoded_forms();
       mark = ++in.decoded_chain;
       first = true;
     } else if (d->kind == DecodedLine::Jump) {
       if (memory.watched_version() != version) break;
     }
   }
+  chain.leave_state(in);
   chain.write_pending(in);
   return ran;
 }

@@ -83,10 +83,16 @@ class LineCache {
 
   // The decoded form of a line of the table `table` last gave, when one was made from the
   // line as it reads now; null otherwise (the caller then fetches the line).
-  Decoded* decoded_if_made(const Line& line) {
+  Decoded* decoded_if_made(const Line& line) { return decoded_if_made(line, decoded_forms()); }
+
+  // The decoded forms of the table `table` last gave, for a caller that looks up many while
+  // it makes none (making one may move them all) and takes no other table: then
+  // decoded_if_made(line, forms) answers as decoded_if_made(line).
+  Decoded* decoded_forms() { return current_->decoded.data(); }
+  static Decoded* decoded_if_made(const Line& line, Decoded* forms) {
     if (line.decoded - 1 >= Line::RESCANNED - 1) [[unlikely]]
       return nullptr;
-    return &current_->decoded[line.decoded - 1];
+    return forms + (line.decoded - 1);
   }
 
   // The block at `segment` was freed (or its text replaced): its table goes.
