@@ -1,5 +1,6 @@
 #include "interp/decoded_line.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -298,8 +299,31 @@ struct Chain {
   // The line run last whose state (leave_line_state) is not written yet, and how it ended.
   const DecodedLine* last = nullptr;
   uint8_t how = 0;
+  // The statements the chain may still start without looking at the budget or the hook
+  // (counted down at each), and the count when the budget and the hook's count were last
+  // brought up to date (count_up).
+  uint64_t quiet = 0, quiet_at_count = 0;
 
   void leave_state(Interpreter& in);
+
+  // Brings the budget and the hook's count up to date with the statements started since.
+  void count_up(RunControl& r) {
+    const uint64_t started = quiet_at_count - quiet;
+    if (r.statement_budget != 0) r.statement_budget -= started;
+    if (r.statement_hook != nullptr) r.statements_since_hook += uint32_t(started);
+    quiet_at_count = quiet;
+  }
+  // With the counts up to date: the statements until the one at which the budget ends the
+  // run or the hook is due.
+  void count_from(const RunControl& r) {
+    uint64_t n = UINT64_MAX;
+    if (r.statement_budget != 0) n = r.statement_budget;
+    if (r.statement_hook != nullptr)
+      n = std::min<uint64_t>(n, r.statements_since_hook < r.statement_hook_every
+                                    ? r.statement_hook_every - r.statements_since_hook
+                                    : 1);
+    quiet = quiet_at_count = n;
+  }
 
   void write_pending(Interpreter& in) {
     if (!pending) return;
@@ -395,7 +419,10 @@ template <bool IN_CHAIN>
   if (m.front_end() != nullptr && m.front_end_polls()) m.poll_front_end();
   if (m.keyboard().key_waiting()) [[unlikely]] {
     leave_line_state(in, d, Ended::AtKeyCheck);
-    if (chain != nullptr) chain->write_pending(in);
+    if (chain != nullptr) {
+      chain->write_pending(in);
+      chain->count_up(in.run);
+    }
     m.dos_break_check();
   }
   FlowState& f = in.flow;
@@ -410,7 +437,10 @@ template <bool IN_CHAIN>
   // The general path reads the rest of the line: the LineBuffer and the line's state as its
   // fetch and its run so far left them.
   leave_line_state(in, d, Ended::Jumped);
-  if (chain != nullptr) chain->write_pending(in);
+  if (chain != nullptr) {
+    chain->write_pending(in);
+    chain->count_up(in.run);
+  }
   jump_to_scanned_label(in);
   d.jump_known = in.search == SearchKind::None;
   d.jump_target = in.next_offset;
@@ -465,6 +495,7 @@ bool run_decoded_lines(Interpreter& in) {
   uint64_t mark = ++in.decoded_chain;
   bool first = true;
   Chain chain;
+  chain.count_from(r);
   bool ran = false;
   // Nothing in the loop throws but where the LineBuffer has been written first (the end of
   // the budget or a stop, the hook's stop, a Ctrl-C at a jump, a label search): so the loop
@@ -495,26 +526,34 @@ bool run_decoded_lines(Interpreter& in) {
     in.current_offset = offset;
     in.next_offset = line.next;
     in.fetched_line = &line;
-    if (r.statement_budget == 1 || *stop) [[unlikely]] {
-      // The run ends at this statement, with the line fetched.
-      chain.leave_state(in);
-      chain.write_pending(in);
-      in.cursor = 0;
-      count_statement(in);
-    }
-    clock.step_statement();
-    if (r.statement_budget != 0) --r.statement_budget;
-    // A front end's poll between statements: a stop it finds ends the run here, with the
-    // line fetched as above.
-    if (r.statement_hook != nullptr && ++r.statements_since_hook >= r.statement_hook_every)
-        [[unlikely]] {
-      r.statements_since_hook = 0;
-      if (r.statement_hook(r.statement_hook_context, in.m)) {
+    if (--chain.quiet == 0 || *stop) [[unlikely]] {
+      // The counts as they were before this statement, and the statement counted as the
+      // general path counts it.
+      ++chain.quiet;
+      chain.count_up(r);
+      if (r.statement_budget == 1 || *stop) {
+        // The run ends at this statement, with the line fetched (the clock stepped once).
         chain.leave_state(in);
         chain.write_pending(in);
         in.cursor = 0;
-        in.m.dos_exit();
+        count_statement(in);
       }
+      clock.step_statement();
+      if (r.statement_budget != 0) --r.statement_budget;
+      // A front end's poll between statements: a stop it finds ends the run here, with the
+      // line fetched as above.
+      if (r.statement_hook != nullptr && ++r.statements_since_hook >= r.statement_hook_every) {
+        r.statements_since_hook = 0;
+        if (r.statement_hook(r.statement_hook_context, in.m)) {
+          chain.leave_state(in);
+          chain.write_pending(in);
+          in.cursor = 0;
+          in.m.dos_exit();
+        }
+      }
+      chain.count_from(r);
+    } else {
+      clock.step_statement();
     }
 
     ran = true;
@@ -538,6 +577,7 @@ bool run_decoded_lines(Interpreter& in) {
   }
   chain.leave_state(in);
   chain.write_pending(in);
+  chain.count_up(r);
   return ran;
 }
 

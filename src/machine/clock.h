@@ -50,12 +50,12 @@ class Clock {
     if (deadline_us) target = deadline_ran_out ? *deadline_us : std::min(target, *deadline_us);
     advance_to(target);
   }
-  void step_statement() {
-    if (is_virtual()) virtual_us_ += STATEMENT_STEP_MICROS;
-  }
+  // (The real clock ignores the virtual time it adds up.)
+  void step_statement() { virtual_us_ += statement_step_; }
 
  private:
   ClockMode mode_;
+  uint64_t statement_step_ = mode_ == ClockMode::Virtual ? STATEMENT_STEP_MICROS : 0;
   uint64_t virtual_us_ = VIRTUAL_START_MICROS;
   mutable uint64_t real_last_us_ = 0;  // the real clock's last reading, with whole days added
 };
