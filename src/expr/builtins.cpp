@@ -427,6 +427,10 @@ int scan_function_name(const uint8_t* text) {
   return NAME_TABLE[(a * LETTERS + b) * LETTERS + c];
 }
 
+void run_builtin(Interpreter& in, int fn, int arguments) {
+  dispatch_builtin(in, fn, arguments);
+}
+
 double random_value(Interpreter& in, float x) {
   uint32_t& seed = in.expr.seed;
   seed = seed * RANDOM_MULTIPLIER + 12345u;
