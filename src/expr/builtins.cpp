@@ -195,8 +195,9 @@ StringRef nth_word(StringRef s, int16_t k) {
 double find_text(StringRef s, StringRef p, int32_t from) {
   if (p.length == 0) return 0;
   for (int32_t pos = (from < 1 ? 1 : from) - 1; s.length - pos >= p.length; ++pos) {
-    if (s.text[pos] == 0) break;
-    if (std::memcmp(s.text + pos, p.text, p.length) == 0) return pos + 1;
+    const uint8_t c = s.text[pos];
+    if (c == 0) break;
+    if (c == p.text[0] && std::memcmp(s.text + pos, p.text, p.length) == 0) return pos + 1;
   }
   return 0;
 }

@@ -232,23 +232,9 @@ struct Bound {
   bool number = false;
 };
 
-// Whether every name of the assignment stands for a variable, and the operand stack, the
-// number temporaries and the StringPool have room for everything its steps can make: then
-// no step reports an error.
-bool ready(Interpreter& in, CompiledAssignment& a) {
-  ExprState& st = in.expr;
-  if (a.names_version != st.names_version) {
-    a.vars.resize(a.names.size());
-    for (std::size_t i = 0; i < a.names.size(); ++i) {
-      a.vars[i] = simple_operand_entry(in, a.names[i]);
-      if (a.vars[i] == 0) return false;
-    }
-    a.names_version = st.names_version;
-  }
+// The StringPool bytes the steps can take at most with the variables as they are now.
+uint32_t pool_needed(const Interpreter& in, const CompiledAssignment& a) {
   const uint8_t* ds = in.ds();
-  if (VariableEntry(const_cast<uint8_t*>(ds) + a.vars[0]).kind() == VAR_BLOCK) return false;
-  if (st.depth != 0 || uint32_t(st.next_temp) + a.temps > USABLE_NUMBER_END - 1u) return false;
-
   Bound stack[OPERAND_SLOTS + 1];
   int depth = 0;
   uint32_t pool = 0;
@@ -330,7 +316,40 @@ bool ready(Interpreter& in, CompiledAssignment& a) {
   }
   const Bound value = pop();
   if (!stack[0].number) text(value);
-  return uint32_t(st.string_next) + pool <= st.string_end;
+  return pool;
+}
+
+// Whether every name of the assignment stands for a variable, and the operand stack, the
+// number temporaries and the StringPool have room for everything its steps can make: then
+// no step reports an error.
+bool ready(Interpreter& in, CompiledAssignment& a) {
+  ExprState& st = in.expr;
+  const std::size_t names = a.names.size();
+  if (a.names_version != st.names_version) [[unlikely]] {
+    a.vars.resize(names);
+    for (std::size_t i = 0; i < names; ++i) {
+      a.vars[i] = simple_operand_entry(in, a.names[i]);
+      if (a.vars[i] == 0) return false;
+    }
+    a.names_version = st.names_version;
+    a.shapes.clear();
+  }
+  if (st.depth != 0 || uint32_t(st.next_temp) + a.temps > USABLE_NUMBER_END - 1u) return false;
+  // The kinds and bounds decide the room needed; it is worked out again when one changed.
+  uint8_t* ds = in.ds();
+  bool same = a.shapes.size() == names;
+  if (!same) a.shapes.assign(names, 0);
+  for (std::size_t i = 0; i < names; ++i) {
+    const VariableEntry e(ds + a.vars[i]);
+    const uint32_t shape = e.kind() | uint32_t(e.bound()) << 8;
+    if (a.shapes[i] != shape) {
+      a.shapes[i] = shape;
+      same = false;
+    }
+  }
+  if (!same) a.pool = pool_needed(in, a);
+  if ((a.shapes[0] & 0xFF) == VAR_BLOCK) return false;  // a block is given no value
+  return uint32_t(st.string_next) + a.pool <= st.string_end;
 }
 
 void run_assignment(Interpreter& in, const CompiledAssignment& a) {

@@ -243,9 +243,10 @@ void concatenate(Interpreter& in) {
     return;
   }
   uint8_t* to = in.ds() + st.string_next;
-  // Both parts lie below the free place, so forward copies keep them intact.
-  for (uint16_t i = 0; i < left.length; ++i) to[i] = left.text[i];
-  for (uint16_t i = 0; i < right.length; ++i) to[left.length + i] = right.text[i];
+  // Each part copied forwards, a byte at a time as far as the bytes read and written
+  // can overlap.
+  forward_copy(to, left.text, left.length);
+  forward_copy(to + left.length, right.text, right.length);
   to[length] = 0;
   const uint16_t at = st.string_next;
   st.string_next = uint16_t(st.string_next + length + 1);

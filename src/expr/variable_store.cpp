@@ -61,13 +61,6 @@ float text_to_number(Interpreter& in, const uint8_t* text, uint16_t length) {
   return prefix == 0 ? 0.0f : float(number_value(text + i, prefix));
 }
 
-// A copy of `count` bytes a byte at a time from the first on gives what a move gives: the
-// source does not lie below the destination within reach of it.
-bool forward_copy_is_a_move(const uint8_t* to, const uint8_t* from, std::size_t count) {
-  const auto t = reinterpret_cast<std::uintptr_t>(to), f = reinterpret_cast<std::uintptr_t>(from);
-  return f >= t || f + count <= t;
-}
-
 }  // namespace
 
 int16_t trunc16(double value) {
