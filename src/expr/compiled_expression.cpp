@@ -353,11 +353,14 @@ bool ready(Interpreter& in, CompiledAssignment& a) {
 }
 
 void run_assignment(Interpreter& in, const CompiledAssignment& a) {
-  push_variable(in, a.vars[0]);
-  for (const ExpressionStep& s : a.steps) {
+  const uint16_t* vars = a.vars.data();
+  push_variable(in, vars[0]);
+  const ExpressionStep* const end = a.steps.data() + a.steps.size();
+  for (const ExpressionStep* step = a.steps.data(); step != end; ++step) {
+    const ExpressionStep& s = *step;
     switch (s.kind) {
       case ExpressionStep::Variable:
-        push_variable(in, a.vars[s.index]);
+        push_variable(in, vars[s.index]);
         break;
       case ExpressionStep::Text:
         push_text(in, s.at, s.length);
