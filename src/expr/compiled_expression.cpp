@@ -7,6 +7,7 @@
 #include "expr/statements.h"
 #include "expr/store_detail.h"
 #include "expr/variable_store.h"
+#include "machine/dos_memory.h"
 #include "runtime/interpreter.h"
 
 namespace qz {
@@ -232,6 +233,21 @@ struct Bound {
   bool number = false;
 };
 
+// Whether the value stored into the target can land in the LineBuffer (a variable whose
+// storage the program moved there): the rest of the statement's text would then read
+// otherwise than when it was compiled.
+bool writes_line_buffer(VariableEntry target) {
+  uint32_t from, to;
+  if (target.kind() == VAR_STRING) {
+    from = target.text();
+    to = from + target.bound() + 1u;
+  } else {
+    from = target.data();
+    to = from + 4u;
+  }
+  return from < ds::LINE_BUFFER + ds::LINE_BUFFER_SIZE + 1u && to > ds::LINE_BUFFER;
+}
+
 // The StringPool bytes the steps can take at most with the variables as they are now.
 uint32_t pool_needed(const Interpreter& in, const CompiledAssignment& a) {
   const uint8_t* ds = in.ds();
@@ -349,6 +365,7 @@ bool ready(Interpreter& in, CompiledAssignment& a) {
   }
   if (!same) a.pool = pool_needed(in, a);
   if ((a.shapes[0] & 0xFF) == VAR_BLOCK) return false;  // a block is given no value
+  if (writes_line_buffer(VariableEntry(ds + a.vars[0]))) return false;
   return uint32_t(st.string_next) + a.pool <= st.string_end;
 }
 

@@ -333,6 +333,22 @@ TEST(DecodedLines, AVariableKeptOutsideTheNumberPool) {
   check_both_ways(program, "");
 }
 
+TEST(DecodedLines, ATextStoredIntoTheLineBufferEndsACompiledStatement) {
+  // q$'s text is made to lie in the LineBuffer (P x: on its entry) over the ";" of the line
+  // that assigns it: the general path then reads the rest of the line as the value left it.
+  const std::string prefix = join({"C:%a=" + std::to_string(DATA_SEG), "D:q$(10)"});
+  test::Rig probe(prefix);
+  test::run(probe);
+  const int text_field = probe.in.pools.variable_table + 2 * VARIABLE_ENTRY_SIZE + 10;
+  const int text = ds::LINE_BUFFER + 9;
+  const std::string program =
+      join({prefix, "PX:" + std::to_string(text_field) + "," + std::to_string(text & 0xFF),
+            "PX:" + std::to_string(text_field + 1) + "," + std::to_string(text >> 8), "*l C:n=n+1",
+            "C:q$=\"AB\";k=k+1", "J(n<4):l", "T:#k/#n"});
+  EXPECT_EQ(run_with(program, "", false).screen, "0/4");
+  check_both_ways(program, "");
+}
+
 // A writer that tells nobody: a byte written through the memory before a given statement, as
 // the program's machine code or a file read into memory writes it, with nothing told to the
 // interpreter's caches.
