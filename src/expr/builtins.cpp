@@ -195,8 +195,9 @@ StringRef nth_word(StringRef s, int16_t k) {
 double find_text(StringRef s, StringRef p, int32_t from) {
   if (p.length == 0) return 0;
   for (int32_t pos = (from < 1 ? 1 : from) - 1; s.length - pos >= p.length; ++pos) {
-    if (s.text[pos] == 0) break;
-    if (std::memcmp(s.text + pos, p.text, p.length) == 0) return pos + 1;
+    const uint8_t c = s.text[pos];
+    if (c == 0) break;
+    if (c == p.text[0] && std::memcmp(s.text + pos, p.text, p.length) == 0) return pos + 1;
   }
   return 0;
 }
@@ -425,6 +426,10 @@ int scan_function_name(const uint8_t* text) {
                  c = unsigned(to_lower(text[2]) - 'a');
   if (a >= LETTERS || b >= LETTERS || c >= LETTERS) return -1;
   return NAME_TABLE[(a * LETTERS + b) * LETTERS + c];
+}
+
+void run_builtin(Interpreter& in, int fn, int arguments) {
+  dispatch_builtin(in, fn, arguments);
 }
 
 double random_value(Interpreter& in, float x) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -65,6 +66,13 @@ inline constexpr auto BUILTIN_NAMES =
     std::to_array<std::string_view>({QZ_BUILTINS(QZ_BUILTIN_NAME)});
 #undef QZ_BUILTIN_NAME
 
+// The number of the function of this name (its place in BUILTIN_NAMES), or -1.
+constexpr int builtin_number(std::string_view name) {
+  for (std::size_t i = 0; i < BUILTIN_NAMES.size(); ++i)
+    if (BUILTIN_NAMES[i] == name) return int(i);
+  return -1;
+}
+
 // The number of the function whose name stands at `text` (three characters and then a
 // blank or "("), or -1.
 int scan_function_name(const uint8_t* text);
@@ -72,6 +80,9 @@ int scan_function_name(const uint8_t* text);
 // consumed) or when the name is not followed by "(" (reported). True when the function
 // ran; it then pushed its one result, unless it reported an error.
 bool call_builtin(Interpreter& in);
+// Runs function `fn` (fix as int) on its `arguments` arguments, which are on the
+// OperandStack, as a call of it does once they have been read.
+void run_builtin(Interpreter& in, int fn, int arguments);
 // The next value of the random generator: a fraction in [0, 1) as a single, or, for
 // x > 0, the truncated x times that fraction.
 double random_value(Interpreter& in, float x);

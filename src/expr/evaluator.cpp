@@ -203,6 +203,11 @@ void parse_string_literal(Interpreter& in, const uint8_t* line) {
   return true;
 }
 
+[[gnu::always_inline]] inline void prefix_operator(Interpreter& in, uint8_t op) {
+  const double v = pop_number_inline(in);
+  push_number_inline(in, op == '-' ? 0.0 - v : (v == 0.0 ? 1.0 : 0.0));
+}
+
 [[gnu::always_inline]] inline bool eval_unary(Interpreter& in) {
   const uint8_t* line = in.line();
   blanks(in, line);
@@ -211,8 +216,7 @@ void parse_string_literal(Interpreter& in, const uint8_t* line) {
   ++in.cursor;
   if (!eval_primary(in)) return false;
   const uint16_t depth = uint16_t(in.expr.depth - 1);
-  const double v = pop_number_inline(in);
-  push_number_inline(in, op == '-' ? 0.0 - v : (v == 0.0 ? 1.0 : 0.0));
+  prefix_operator(in, op);
   return in.expr.depth == depth + 1;
 }
 
@@ -239,9 +243,10 @@ void concatenate(Interpreter& in) {
     return;
   }
   uint8_t* to = in.ds() + st.string_next;
-  // Both parts lie below the free place, so forward copies keep them intact.
-  for (uint16_t i = 0; i < left.length; ++i) to[i] = left.text[i];
-  for (uint16_t i = 0; i < right.length; ++i) to[left.length + i] = right.text[i];
+  // Each part copied forwards, a byte at a time as far as the bytes read and written
+  // can overlap.
+  forward_copy(to, left.text, left.length);
+  forward_copy(to + left.length, right.text, right.length);
   to[length] = 0;
   const uint16_t at = st.string_next;
   st.string_next = uint16_t(st.string_next + length + 1);
@@ -377,6 +382,19 @@ int16_t eval_int(Interpreter& in) {
 std::optional<float> eval_number(Interpreter& in) {
   if (!eval_expression(in)) return std::nullopt;
   return pop_number_inline(in);
+}
+
+InfixOperator infix_operator_at(const uint8_t* at) {
+  const Infix infix = infix_at(at);
+  return {infix.level, infix.op, infix.length};
+}
+
+void apply_operator(Interpreter& in, Operator op) {
+  apply_infix(in, op);
+}
+
+void apply_prefix(Interpreter& in, uint8_t op) {
+  prefix_operator(in, op);
 }
 
 uint16_t decode_simple_name(const uint8_t* line, uint16_t at, SimpleOperand& o) {

@@ -28,4 +28,19 @@ bool decode_simple_expression(const uint8_t* line, uint16_t at, SimpleExpression
 // (0 when neither stands there).
 uint16_t decode_simple_name(const uint8_t* line, uint16_t at, SimpleOperand& o);
 
+// The steps the recursive descent takes, for code that replays an expression read before
+// (expr/compiled_expression.h): each has exactly the effects it has in the descent.
+// An infix operator in the text: its precedence level (1 logic, 2 comparison, 3 sum, 4
+// term; 0: no operator) and its length.
+struct InfixOperator {
+  int level = 0;
+  Operator op = Operator::None;
+  int length = 1;
+};
+InfixOperator infix_operator_at(const uint8_t* at);
+// Applies an infix operator to the two operands on top of the stack (right on top).
+void apply_operator(Interpreter& in, Operator op);
+// Applies a prefix operator ("-", "^" or "~") to the operand on top of the stack.
+void apply_prefix(Interpreter& in, uint8_t op);
+
 }  // namespace qz

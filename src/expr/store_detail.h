@@ -50,6 +50,23 @@ inline Operand read_operand(const uint8_t* p) {
   return o;
 }
 
+// A copy of `count` bytes a byte at a time from the first on gives what a move gives: the
+// source does not lie below the destination within reach of it.
+inline bool forward_copy_is_a_move(const uint8_t* to, const uint8_t* from, std::size_t count) {
+  const auto t = reinterpret_cast<std::uintptr_t>(to), f = reinterpret_cast<std::uintptr_t>(from);
+  return f >= t || f + count <= t;
+}
+
+// Copies `count` bytes a byte at a time from the first on, as a move where that gives the
+// same bytes.
+inline void forward_copy(uint8_t* to, const uint8_t* from, std::size_t count) {
+  if (forward_copy_is_a_move(to, from, count)) {
+    std::memmove(to, from, count);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+}
+
 // Reports an error of this subsystem and counts it.
 inline void fault(Interpreter& in, Error e) {
   ++in.expr.reports;

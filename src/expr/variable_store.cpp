@@ -61,13 +61,6 @@ float text_to_number(Interpreter& in, const uint8_t* text, uint16_t length) {
   return prefix == 0 ? 0.0f : float(number_value(text + i, prefix));
 }
 
-// A copy of `count` bytes a byte at a time from the first on gives what a move gives: the
-// source does not lie below the destination within reach of it.
-bool forward_copy_is_a_move(const uint8_t* to, const uint8_t* from, std::size_t count) {
-  const auto t = reinterpret_cast<std::uintptr_t>(to), f = reinterpret_cast<std::uintptr_t>(from);
-  return f >= t || f + count <= t;
-}
-
 }  // namespace
 
 int16_t trunc16(double value) {
@@ -373,26 +366,11 @@ float pop_number(Interpreter& in) {
   return value;
 }
 
-StringRef pop_string(Interpreter& in) {
-  Operand o = pop_operand(in);
+namespace {
+
+// A number popped as a text: its digits written into the StringPool.
+[[gnu::noinline]] StringRef number_as_text(Interpreter& in, float value) {
   uint8_t* ds = in.ds();
-  float value;
-  if (o.kind == OPERAND_STRING) return {ds + o.text, uint16_t(o.length)};
-  if (o.kind == OPERAND_VARIABLE) {
-    VariableEntry e(ds + o.var);
-    switch (e.kind()) {
-      case VAR_STRING: {
-        const uint8_t* text = ds + e.text();
-        return {text, bounded_length(text, e.bound())};
-      }
-      case VAR_BLOCK:
-        return {ds + in.expr.string_next, 0};
-      default:
-        value = rdf(ds + e.data());
-    }
-  } else {
-    value = rdf(ds + o.number);
-  }
   char text[NUMBER_TEXT_MAX];
   int n = format_number_to(text, value);
   ExprState& st = in.expr;
@@ -404,6 +382,33 @@ StringRef pop_string(Interpreter& in) {
   std::memcpy(to, text, std::size_t(n) + 1);
   st.string_next = uint16_t(st.string_next + n + 1);
   return {to, uint16_t(n)};
+}
+
+}  // namespace
+
+StringRef pop_string(Interpreter& in) {
+  ExprState& st = in.expr;
+  if (st.depth == 0) return {in.ds() + 0, 0};  // an empty text record, as pop_operand gives
+  const Operand o = read_operand(operand_bytes(in, --st.depth));
+  uint8_t* ds = in.ds();
+  float value;
+  if (o.kind == OPERAND_STRING) return {ds + o.text, uint16_t(o.length)};
+  if (o.kind == OPERAND_VARIABLE) {
+    VariableEntry e(ds + o.var);
+    switch (e.kind()) {
+      case VAR_STRING: {
+        const uint8_t* text = ds + e.text();
+        return {text, bounded_length(text, e.bound())};
+      }
+      case VAR_BLOCK:
+        return {ds + st.string_next, 0};
+      default:
+        value = rdf(ds + e.data());
+    }
+  } else {
+    value = rdf(ds + o.number);
+  }
+  return number_as_text(in, value);
 }
 
 void assign_value(Interpreter& in) {

@@ -6,6 +6,7 @@
 
 #include "expr/simple_expression.h"
 #include "expr/store_detail.h"
+#include "interp/compiled_line.h"
 #include "interp/labels.h"
 #include "interp/line_steps.h"
 #include "machine/bios_keyboard.h"
@@ -472,6 +473,7 @@ bool run_fetched_line(Interpreter& in) {
   if (line == nullptr) return false;
   DecodedLine& d = in.lines.decoded(*line);
   if (d.kind == DecodedLine::Undecoded) decode_line(in, line->end, d);
+  if (d.kind == DecodedLine::General) return run_compiled_line(in, d);
   if (!can_run(in, d, in.current_offset)) return false;
   run_decoded<false>(in, d, nullptr, true);
   return true;

@@ -66,19 +66,11 @@ class LineCache {
 
   // The decoded form of a line of the table `table` last gave: an empty one at first and
   // whenever the line was scanned again since the form was made.
-  Decoded& decoded(Line& line) {
-    std::vector<Decoded>& forms = current_->decoded;
+  [[gnu::always_inline]] Decoded& decoded(Line& line) {
     // One comparison for both: none yet (0 - 1 wraps round) and scanned again.
-    if (line.decoded - 1 >= Line::RESCANNED - 1) [[unlikely]] {
-      if (line.decoded == 0) {
-        forms.emplace_back();
-        line.decoded = uint32_t(forms.size());
-      } else {
-        line.decoded &= ~Line::RESCANNED;
-        forms[line.decoded - 1] = Decoded{};
-      }
-    }
-    return forms[line.decoded - 1];
+    if (line.decoded - 1 >= Line::RESCANNED - 1) [[unlikely]]
+      return renew_decoded(line);
+    return current_->decoded[line.decoded - 1];
   }
 
   // The decoded form of a line of the table `table` last gave, when one was made from the
@@ -139,6 +131,19 @@ class LineCache {
       t.decoded.clear();
       t.stamp = 1;
     }
+  }
+
+  // A line's decoded form made anew: none yet, or scanned again since it was made.
+  [[gnu::noinline]] Decoded& renew_decoded(Line& line) {
+    std::vector<Decoded>& forms = current_->decoded;
+    if (line.decoded == 0) {
+      forms.emplace_back();
+      line.decoded = uint32_t(forms.size());
+    } else {
+      line.decoded &= ~Line::RESCANNED;
+      forms[line.decoded - 1] = Decoded{};
+    }
+    return forms[line.decoded - 1];
   }
 
   LineTable switch_text(uint16_t segment, uint16_t length) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace qz {
 
@@ -63,6 +64,7 @@ struct ExpressionImage {
 };
 
 struct Interpreter;
+struct CompiledCompute;
 
 // Writes an expression's image and gives its value: the code chosen for the image's shape
 // (how many records and literals, which operator), so that a run tests nothing it need not.
@@ -114,6 +116,14 @@ struct DecodedLine {
   uint16_t jump_target = 0;
   uint64_t jump_epoch = 0;  // label_epoch then
   uint16_t jump_base = 0, jump_end = 0;
+
+  // A line of none of these shapes (General): whether the general path has run it since it
+  // was read, and, after that, its C: statement compiled (expr/compiled_expression.h) from
+  // `compiled_at`, or `not_compiled` when it is of no form compiled.
+  bool general_run = false;
+  bool not_compiled = false;
+  uint16_t compiled_at = 0;
+  std::shared_ptr<CompiledCompute> compiled;
 };
 
 }  // namespace qz

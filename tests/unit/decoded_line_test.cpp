@@ -201,6 +201,41 @@ std::vector<Case> cases() {
              "C:z=99",
              "*end T:#c#d#e#f#g#h#y#o#m#j/#p#q#r#s#t#u#v#w#z"}),
        "37-161561.6666666111/13223220108"},
+      // C: statements compiled after their first run: text work, each function and
+      // operator compiled, several assignments, names that become tokens.
+      {"text work compiled after the first run",
+       join({"D:s$(80),t$(80),w$(20)", "*l C:i=i+1", "C:s$=\"item \"!!i!!\" of the list\"",
+             "C:t$=cap(s$)", "C:w$=wrd(t$,3)", "C:t$=rsp(t$)", "C:n=n+ins(t$,\"OF\",1)+len(w$)",
+             "J(i<4):l", "T:#n/#t$/#w$/#(%len)"}),
+       "32/ITEM4OFTHELIST/OF/14"},
+      {"every compiled shape",
+       join({"D:a$(30),b$(30),c$(9)", "C:x=2.5", "*l C:k=k+1",
+             "C:a$=lwr(\"AbC \")!!tsp(\"d  \")!!str(k*2)!!chr(65+k)",
+             "C:b$=  a$ !! (\"-\"!!x) ;c$=a$;p=asc(c$)+abs(-k)+int(x)+fix(-x)+flo(k/4)",
+             "C:q=sgn(k-2)+sqr(16)+(a$<\"abd\")+(c$=a$)+^k+~0-(k)+len(a$)*2/3",
+             "C:r=rnd(0)+rnd(10)+ins(\"c\")+ins(a$ ,  \"2\" , 2)+k%3+(k&1)+(k!0)+(k<>2)",
+             "C:m=a$;y=b$>=\"x\";z=1e3+.5e-1+12345678901234567", "C:e$=k", "J(k<3):l",
+             "T:#a$/#b$/#c$/#p/#q/#r/#m/#y/#z/#(%len)"}),
+       "abc d6D/abc d6D-2.5/abc d6D/100.75/9.666|666/4.1023893/6/0/1.2345678e+016/7"},
+      {"a name made after the line was compiled",
+       join({"*l C:k=k+1", "C:t$=\"x\"!!v", "C(k=2):v=5", "J(k<3):l", "T:#t$"}), "5"},
+      {"a variable that becomes a string under a compiled line",
+       join({"*l C:k=k+1", "C:t=v!!\"7\"", "D(k=2):v(20)", "C(k=2):v=\"12\"", "J(k<4):l", "T:#t"}),
+       "127"},
+      // The temporaries run out while variables are made: the compiled lines hand over to
+      // the general path, which reports the error.
+      {"number temporaries run out under a compiled line",
+       join({"*l C:k=k+1", "X:\"C:v\"!!k!!\"=k\"", "C:q=1+2+3+4+5+6+7+8+9+10+11+12+13+14",
+             "C:t$=str(k)!!\"-\"!!cap(\"ab\")", "Je:done", "J(k<300):l", "*done T:#k/#q/#t$"}),
+       "rspace error  in following line:|C:q=1+2+3+4+5+6+7+8+9+10+11+12+13+14|"
+       "Press Ctrl-C to stop program,|or press any other key to go on.|269/105/269",
+       "{Enter}"},
+      {"a text too long for the StringPool",
+       join({"D:a$(3000),b$(3000)", "*l C:k=k+1", "C:a$=a$!!\"0123456789012345678901234567890\"",
+             "C:b$=a$!!a$", "C:n=len(b$)", "Je:done", "J(k<120):l", "*done T:#k/#n"}),
+       "sspace error  in following line:|C:\xFA#=\xFA\"!!\xFA\"|Press Ctrl-C to stop program,|"
+       "or press any other key to go on.|97/3000",
+       "{Enter}"},
       {"Ctrl-C typed during a loop of decoded jumps", join({"*l C:i=i+1", "J(i<100000):l", "T:#i"}),
        "", "{wait 2}{Ctrl-C}"},
   };
@@ -271,6 +306,20 @@ TEST(DecodedLines, ALineChangedByTheProgramIsDecodedAgain) {
   check_both_ways(program, "");
 }
 
+TEST(DecodedLines, AStatementChangedByTheProgramIsCompiledAgain) {
+  // P x: turns the literal "ab" into "qb" after the line has run (and been compiled).
+  test::Rig probe;
+  const std::string seg = std::to_string(probe.in.main_segment);
+  const std::string first = "C:%a=" + seg;
+  const std::string dim = "D:t$(20)";
+  const std::size_t at = first.size() + 2 + dim.size() + 2 + std::string("*l C:t$=cap(\"").size();
+  const std::string program =
+      join({first, dim, "*l C:t$=cap(\"ab\")!!k;u=len(t$)", "C:k=k+1",
+            "PX(k=3):" + std::to_string(at) + ",113", "J(k<5):l", "T:#t$/#u"});
+  EXPECT_EQ(run_with(program, "", false).screen, "QB4/3");
+  check_both_ways(program, "");
+}
+
 TEST(DecodedLines, AVariableKeptOutsideTheNumberPool) {
   // q's value is made to live in the LineBuffer (P x: on its entry), where a fetch writes the
   // line over it and the assignment then writes into the line's text.
@@ -286,6 +335,22 @@ TEST(DecodedLines, AVariableKeptOutsideTheNumberPool) {
             "PX:" + std::to_string(data_field + 1) + "," + std::to_string(data >> 8), "*l C:q=q+1",
             "C:k=k+1", "J(k<3):l", "T:#k"});
   EXPECT_EQ(run_with(program, "", false).screen, "3");
+  check_both_ways(program, "");
+}
+
+TEST(DecodedLines, ATextStoredIntoTheLineBufferEndsACompiledStatement) {
+  // q$'s text is made to lie in the LineBuffer (P x: on its entry) over the ";" of the line
+  // that assigns it: the general path then reads the rest of the line as the value left it.
+  const std::string prefix = join({"C:%a=" + std::to_string(DATA_SEG), "D:q$(10)"});
+  test::Rig probe(prefix);
+  test::run(probe);
+  const int text_field = probe.in.pools.variable_table + 2 * VARIABLE_ENTRY_SIZE + 10;
+  const int text = ds::LINE_BUFFER + 9;
+  const std::string program =
+      join({prefix, "PX:" + std::to_string(text_field) + "," + std::to_string(text & 0xFF),
+            "PX:" + std::to_string(text_field + 1) + "," + std::to_string(text >> 8), "*l C:n=n+1",
+            "C:q$=\"AB\";k=k+1", "J(n<4):l", "T:#k/#n"});
+  EXPECT_EQ(run_with(program, "", false).screen, "0/4");
   check_both_ways(program, "");
 }
 
@@ -345,6 +410,11 @@ TEST(DecodedLines, AWriteThatTellsNobodyIsSeenByBothPaths) {
        join({"*l C:k=k+1", "J(k<3):l", "T:#k", "*m T:m#k"}),
        {3, RawWrite::Text, 19, 'm'},
        "m2"},
+      // The literal "ab" of a compiled line becomes "Xb" after the line ran three times.
+      {"a literal of a compiled line",
+       join({"D:t$(20)", "*l C:t$=\"ab\"!!k", "C:k=k+1", "J(k<4):l", "T:#t$"}),
+       {9, RawWrite::Text, 19, 'X'},
+       "Xb3"},
       // The LabelTable's entry of l (offset 0) is made to say 22, the line "T:#k", after the
       // jump to l was taken once.
       {"the LabelTable under a decoded jump",

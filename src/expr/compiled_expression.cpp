@@ -1,0 +1,434 @@
+#include "expr/compiled_expression.h"
+
+#include "expr/builtins.h"
+#include "expr/evaluator.h"
+#include "expr/number_format.h"
+#include "expr/simple_expression.h"
+#include "expr/statements.h"
+#include "expr/store_detail.h"
+#include "expr/variable_store.h"
+#include "machine/dos_memory.h"
+#include "runtime/interpreter.h"
+
+namespace qz {
+
+using namespace detail;
+
+namespace {
+
+// Beyond these a statement is left to the general path.
+constexpr std::size_t MAX_STEPS = 48;
+constexpr std::size_t MAX_ASSIGNMENTS = 8;
+
+// The built-in functions compiled: each reports nothing but a lack of room, which is ruled
+// out before an assignment runs, and none reads the keyboard, a port or a file.
+constexpr int LEN = builtin_number("len"), ASC = builtin_number("asc"), CAP = builtin_number("cap"),
+              LWR = builtin_number("lwr"), RSP = builtin_number("rsp"), TSP = builtin_number("tsp"),
+              STR = builtin_number("str"), WRD = builtin_number("wrd"), INS = builtin_number("ins"),
+              CHR = builtin_number("chr"), ABS = builtin_number("abs"), INT = builtin_number("int"),
+              FIX = builtin_number("fix"), FLO = builtin_number("flo"), SGN = builtin_number("sgn"),
+              SQR = builtin_number("sqr"), RND = builtin_number("rnd");
+
+bool compiled_function(int fn) {
+  return fn == LEN || fn == ASC || fn == CAP || fn == LWR || fn == RSP || fn == TSP || fn == STR ||
+         fn == WRD || fn == INS || fn == CHR || fn == ABS || fn == INT || fn == FLO || fn == SGN ||
+         fn == SQR || fn == RND;
+}
+
+bool is_digit(uint8_t c) {
+  return c >= '0' && c <= '9';
+}
+
+// Reads the text as the evaluator's recursive descent reads it, writing down the steps it
+// takes instead of taking them. Whatever the descent would report, or reads by a way not
+// compiled, makes the reading fail.
+struct Reader {
+  const uint8_t* line;
+  uint16_t cursor;
+  CompiledAssignment& a;
+  int depth = 1;  // the target's record
+  int max_depth = 1;
+
+  void blanks() {
+    while (line[cursor] == ' ') ++cursor;
+  }
+  bool add(const ExpressionStep& s, int pushes) {
+    if (a.steps.size() >= MAX_STEPS) return false;
+    a.steps.push_back(s);
+    depth += pushes;
+    if (depth > max_depth) max_depth = depth;
+    return true;
+  }
+
+  bool logic() { return infix(1); }
+
+  bool infix(int level) {
+    if (!unary()) return false;
+    for (;;) {
+      blanks();
+      const InfixOperator op = infix_operator_at(line + cursor);
+      if (op.level < level || op.level == 0) return true;
+      cursor = uint16_t(cursor + op.length);
+      if (!infix(op.level + 1)) return false;
+      ExpressionStep s;
+      s.kind = ExpressionStep::Infix;
+      s.op = op.op;
+      a.temps = uint16_t(a.temps + 3);
+      if (!add(s, -1)) return false;
+    }
+  }
+
+  bool unary() {
+    blanks();
+    const uint8_t op = line[cursor];
+    if (op != '-' && op != '^' && op != '~') return primary();
+    ++cursor;
+    if (!primary()) return false;
+    ExpressionStep s;
+    s.kind = ExpressionStep::Prefix;
+    s.code = op;
+    a.temps = uint16_t(a.temps + 2);
+    return add(s, 0);
+  }
+
+  bool primary() {
+    blanks();
+    const uint8_t c = line[cursor];
+    if (c == '(') {
+      ++cursor;
+      if (!logic() || line[cursor] != ')') return false;
+      ++cursor;
+      ExpressionStep s;
+      s.kind = ExpressionStep::Group;
+      s.at = cursor;
+      return add(s, 0);
+    }
+    SimpleOperand name;
+    if (const uint16_t after = decode_simple_name(line, cursor, name)) {
+      // A one-letter name or a VarToken; one with a subscript or a substring is not compiled.
+      cursor = after;
+      uint16_t next = cursor;
+      while (line[next] == ' ') ++next;
+      if (line[next] == '(') return false;
+      if (!variable(name)) return false;
+    } else if (is_digit(c) || c == '.') {
+      if (!number()) return false;
+    } else if (int fn = scan_function_name(line + cursor); fn >= 0) {
+      if (!builtin(fn)) return false;
+    } else if (c == '"') {
+      const uint16_t start = uint16_t(cursor + 1);
+      uint16_t i = start;
+      while (line[i] != '"' && line[i] != 0) ++i;
+      if (line[i] != '"') return false;  // "quote error"
+      cursor = uint16_t(i + 1);
+      ExpressionStep s;
+      s.kind = ExpressionStep::Text;
+      s.at = uint16_t(ds::LINE_BUFFER + start);
+      s.length = uint16_t(i - start);
+      if (!add(s, 1)) return false;
+    } else {
+      return false;  // a longer name, a % value, or no operand
+    }
+    blanks();
+    return true;
+  }
+
+  bool variable(const SimpleOperand& name) {
+    ExpressionStep s;
+    s.kind = ExpressionStep::Variable;
+    s.index = uint16_t(a.names.size());
+    a.names.push_back(name);
+    return add(s, 1);
+  }
+
+  // A number literal as scan_number_literal reads it.
+  bool number() {
+    const uint16_t start = cursor;
+    uint16_t i = start;
+    uint64_t whole = 0;
+    while (is_digit(line[i])) whole = whole * 10 + uint64_t(line[i++] - '0');
+    double value;
+    if (line[i] != '.' && line[i] != 'e' && line[i] != 'E' && i - start <= 15) {
+      value = double(whole);
+    } else {
+      i = start;
+      while (is_digit(line[i])) ++i;
+      if (line[i] == '.') {
+        ++i;
+        while (is_digit(line[i])) ++i;
+      }
+      if (line[i] == 'e' || line[i] == 'E') {
+        ++i;
+        if (line[i] == '+' || line[i] == '-') ++i;
+        while (is_digit(line[i])) ++i;
+      }
+      const std::size_t prefix = number_prefix(line + start, i - start, false);
+      value = prefix ? number_value(line + start, prefix) : 0.0;
+    }
+    cursor = i;
+    ExpressionStep s;
+    s.kind = ExpressionStep::Number;
+    s.value = value;
+    a.temps = uint16_t(a.temps + 1);
+    return add(s, 1);
+  }
+
+  // A call as call_builtin reads it.
+  bool builtin(int fn) {
+    if (fn == FIX) fn = INT;
+    if (!compiled_function(fn)) return false;
+    cursor = uint16_t(cursor + 3);
+    blanks();
+    if (line[cursor] != '(') return false;
+    ++cursor;
+    if (!logic()) return false;
+    int arguments = 1;
+    if (fn == WRD) {
+      if (line[cursor] == ',') ++cursor;
+      if (!logic()) return false;
+      arguments = 2;
+    } else if (fn == INS && line[cursor] == ',') {
+      ++cursor;
+      if (!logic()) return false;
+      if (line[cursor] == ',') ++cursor;
+      if (!logic()) return false;
+      arguments = 3;
+    }
+    if (line[cursor] != ')') return false;
+    ++cursor;
+    ExpressionStep s;
+    s.kind = ExpressionStep::Builtin;
+    s.code = uint8_t(fn);
+    s.count = uint8_t(arguments);
+    a.temps = uint16_t(a.temps + arguments + 1);
+    return add(s, 1 - arguments);
+  }
+};
+
+// One assignment from `at` (where compute_statement's cursor stands); the position after
+// it (past the blanks), or 0.
+uint16_t compile_assignment(const uint8_t* line, uint16_t at, CompiledAssignment& a) {
+  a.start = at;
+  uint16_t i = at;
+  while (line[i] == ' ') ++i;
+  SimpleOperand target;
+  i = decode_simple_name(line, i, target);
+  if (i == 0) return 0;
+  a.names.push_back(target);
+  while (line[i] == ' ') ++i;
+  if (line[i] != '=') return 0;  // a subscripted target, or a fault the general path reports
+  Reader r{line, uint16_t(i + 1), a};
+  if (!r.logic() || r.max_depth > OPERAND_SLOTS) return 0;
+  a.temps = uint16_t(a.temps + 1);  // a text value given to a number
+  i = r.cursor;
+  while (line[i] == ' ') ++i;
+  a.end = i;
+  return i;
+}
+
+// The largest text an operand can give when popped as one, and whether it is a number
+// (popping it as a text then writes its digits into the StringPool).
+struct Bound {
+  uint32_t length = 0;
+  bool number = false;
+};
+
+// Whether the value stored into the target can land in the LineBuffer (a variable whose
+// storage the program moved there): the rest of the statement's text would then read
+// otherwise than when it was compiled.
+bool writes_line_buffer(VariableEntry target) {
+  uint32_t from, to;
+  if (target.kind() == VAR_STRING) {
+    from = target.text();
+    to = from + target.bound() + 1u;
+  } else {
+    from = target.data();
+    to = from + 4u;
+  }
+  return from < ds::LINE_BUFFER + ds::LINE_BUFFER_SIZE + 1u && to > ds::LINE_BUFFER;
+}
+
+// The StringPool bytes the steps can take at most with the variables as they are now.
+uint32_t pool_needed(const Interpreter& in, const CompiledAssignment& a) {
+  const uint8_t* ds = in.ds();
+  Bound stack[OPERAND_SLOTS + 1];
+  int depth = 0;
+  uint32_t pool = 0;
+  auto text = [&](Bound b) -> uint32_t {
+    if (!b.number) return b.length;
+    pool += NUMBER_TEXT_MAX + 1;
+    return NUMBER_TEXT_MAX;
+  };
+  auto pop = [&]() { return stack[--depth]; };
+  auto push = [&](Bound b) { stack[depth++] = b; };
+  auto of_variable = [&](uint16_t var) {
+    const VariableEntry e(const_cast<uint8_t*>(ds) + var);
+    switch (e.kind()) {
+      case VAR_STRING:
+        return Bound{e.bound(), false};
+      case VAR_BLOCK:
+        return Bound{0, false};
+      default:
+        return Bound{0, true};
+    }
+  };
+  push(of_variable(a.vars[0]));
+  for (const ExpressionStep& s : a.steps) {
+    switch (s.kind) {
+      case ExpressionStep::Variable:
+        push(of_variable(a.vars[s.index]));
+        break;
+      case ExpressionStep::Text:
+        push({s.length, false});
+        break;
+      case ExpressionStep::Number:
+        push({0, true});
+        break;
+      case ExpressionStep::Infix: {
+        const Bound right = pop(), left = pop();
+        if (s.op == Operator::Join) {
+          const uint32_t length = text(right) + text(left);
+          pool += length + 11;
+          push({length, false});
+        } else {
+          // A comparison of texts writes the right operand's digits when it is a number.
+          if (is_comparison(s.op) && right.number) pool += NUMBER_TEXT_MAX + 1;
+          push({0, true});
+        }
+        break;
+      }
+      case ExpressionStep::Prefix:
+        pop();
+        push({0, true});
+        break;
+      case ExpressionStep::Group:
+        break;
+      case ExpressionStep::Builtin: {
+        const int fn = s.code;
+        if (fn == CAP || fn == LWR || fn == RSP || fn == TSP) {
+          const uint32_t length = text(pop());
+          pool += length + 1;
+          push({length, false});
+        } else if (fn == STR) {
+          push({text(pop()), false});
+        } else if (fn == WRD) {
+          pop();
+          push({text(pop()), false});
+        } else if (fn == LEN || fn == ASC || fn == INS) {
+          if (s.count == 3) pop();
+          for (int k = s.count == 3 ? 2 : 1; k > 0; --k) text(pop());
+          push({0, true});
+        } else if (fn == CHR) {
+          pop();
+          pool += 2;
+          push({1, false});
+        } else {
+          pop();
+          push({0, true});
+        }
+        break;
+      }
+    }
+  }
+  const Bound value = pop();
+  if (!stack[0].number) text(value);
+  return pool;
+}
+
+// Whether every name of the assignment stands for a variable, and the operand stack, the
+// number temporaries and the StringPool have room for everything its steps can make: then
+// no step reports an error.
+bool ready(Interpreter& in, CompiledAssignment& a) {
+  ExprState& st = in.expr;
+  const std::size_t names = a.names.size();
+  if (a.names_version != st.names_version) [[unlikely]] {
+    a.vars.resize(names);
+    for (std::size_t i = 0; i < names; ++i) {
+      a.vars[i] = simple_operand_entry(in, a.names[i]);
+      if (a.vars[i] == 0) return false;
+    }
+    a.names_version = st.names_version;
+    a.shapes.clear();
+  }
+  if (st.depth != 0 || uint32_t(st.next_temp) + a.temps > USABLE_NUMBER_END - 1u) return false;
+  // The kinds and bounds decide the room needed; it is worked out again when one changed.
+  uint8_t* ds = in.ds();
+  bool same = a.shapes.size() == names;
+  if (!same) a.shapes.assign(names, 0);
+  for (std::size_t i = 0; i < names; ++i) {
+    const VariableEntry e(ds + a.vars[i]);
+    const uint32_t shape = e.kind() | uint32_t(e.bound()) << 8;
+    if (a.shapes[i] != shape) {
+      a.shapes[i] = shape;
+      same = false;
+    }
+  }
+  if (!same) a.pool = pool_needed(in, a);
+  if ((a.shapes[0] & 0xFF) == VAR_BLOCK) return false;  // a block is given no value
+  if (writes_line_buffer(VariableEntry(ds + a.vars[0]))) return false;
+  return uint32_t(st.string_next) + a.pool <= st.string_end;
+}
+
+void run_assignment(Interpreter& in, const CompiledAssignment& a) {
+  const uint16_t* vars = a.vars.data();
+  push_variable(in, vars[0]);
+  const ExpressionStep* const end = a.steps.data() + a.steps.size();
+  for (const ExpressionStep* step = a.steps.data(); step != end; ++step) {
+    const ExpressionStep& s = *step;
+    switch (s.kind) {
+      case ExpressionStep::Variable:
+        push_variable(in, vars[s.index]);
+        break;
+      case ExpressionStep::Text:
+        push_text(in, s.at, s.length);
+        break;
+      case ExpressionStep::Number:
+        push_number_inline(in, s.value);
+        break;
+      case ExpressionStep::Infix:
+        apply_operator(in, s.op);
+        break;
+      case ExpressionStep::Prefix:
+        apply_prefix(in, s.code);
+        break;
+      case ExpressionStep::Group:
+        in.expr.group_end = s.at;
+        break;
+      case ExpressionStep::Builtin:
+        run_builtin(in, s.code, s.count);
+        break;
+    }
+  }
+  assign_value(in);
+}
+
+}  // namespace
+
+bool compile_compute(const uint8_t* line, uint16_t at, CompiledCompute& c) {
+  c.assignments.clear();
+  for (;;) {
+    if (c.assignments.size() >= MAX_ASSIGNMENTS) return false;
+    CompiledAssignment& a = c.assignments.emplace_back();
+    const uint16_t after = compile_assignment(line, at, a);
+    if (after == 0) return false;
+    if (line[after] != ';') return true;
+    at = uint16_t(after + 1);
+  }
+}
+
+void run_compiled_compute(Interpreter& in, CompiledCompute& c) {
+  for (std::size_t k = 0; k < c.assignments.size(); ++k) {
+    CompiledAssignment& a = c.assignments[k];
+    if (k > 0) reset_scratch(in);
+    if (!ready(in, a)) {
+      // The general path from here, with nothing of this assignment done.
+      in.cursor = a.start;
+      compute_statement(in);
+      return;
+    }
+    run_assignment(in, a);
+    in.cursor = a.end;
+  }
+}
+
+}  // namespace qz
