@@ -479,7 +479,20 @@ bool run_fetched_line(Interpreter& in) {
   return true;
 }
 
+// Whether the next line is one a chain runs (decoded, and of a decoded shape): a chain is set
+// up only then.
+static bool chain_may_start(Interpreter& in) {
+  const uint16_t offset = in.next_offset;
+  if (offset >= in.text_length) return false;
+  const LineTable table = in.lines.table(in.text_segment, in.text_length);
+  const LineEnds& line = table.lines[offset];
+  if (line.stamp != table.stamp) return false;
+  const DecodedLine* d = in.lines.decoded_if_made(line);
+  return d != nullptr && d->kind > DecodedLine::General;
+}
+
 bool run_decoded_lines(Interpreter& in) {
+  if (!chain_may_start(in)) return false;
   RunControl& r = in.run;
   if (r.statement_hook != nullptr && !r.statement_hook_only_polls) return false;
   Memory& memory = in.m.memory();
