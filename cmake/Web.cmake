@@ -44,5 +44,8 @@ target_link_options(qz PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
   "-sASYNCIFY_IMPORTS=['qz_page_sleep']"
+  # The chain of decoded lines never waits (src/interp/decoded_line.cpp): uninstrumented, the
+  # page's busy loops run faster.
+  "-sASYNCIFY_REMOVE=['qz::run_decoded_lines(qz::Interpreter&)']"
   "-sEXPORTED_FUNCTIONS=['_main','_qz_web_key','_qz_web_stop','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','stringToUTF8','lengthBytesUTF8']")

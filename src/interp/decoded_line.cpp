@@ -429,19 +429,15 @@ template <bool IN_CHAIN>
   FlowState& f = in.flow;
   f.name = d.jump_name;
   f.name_start = d.name_start;
-  // In a chain, jump_holds was asked when the line was checked, and its answer holds.
-  if (IN_CHAIN ? d.jump_known : jump_holds(in, d)) {
+  // A chain runs only jumps whose label is known (jump_holds was asked when the line was
+  // checked, and its answer holds in the chain).
+  if (IN_CHAIN || jump_holds(in, d)) {
     in.next_offset = d.jump_target;
     jump_done(in);
     return ended(Ended::Jumped);
   }
-  // The general path reads the rest of the line: the LineBuffer and the line's state as its
-  // fetch and its run so far left them.
+  // The search reads the rest of the line: the line's state as its run so far left it.
   leave_line_state(in, d, Ended::Jumped);
-  if (chain != nullptr) {
-    chain->write_pending(in);
-    chain->count_up(in.run);
-  }
   jump_to_scanned_label(in);
   d.jump_known = in.search == SearchKind::None;
   d.jump_target = in.next_offset;
@@ -498,7 +494,7 @@ bool run_decoded_lines(Interpreter& in) {
   Memory& memory = in.m.memory();
   const LineTable table = in.lines.table(in.text_segment, in.text_length);
   // No form is made in the chain, and a label search takes no other table.
-  DecodedLine* forms = in.lines.decoded_forms();
+  DecodedLine* const forms = in.lines.decoded_forms();
   const uint16_t text_length = in.text_length;
   const uint64_t version = memory.watched_version();
   Clock& clock = in.m.clock();
@@ -506,15 +502,20 @@ bool run_decoded_lines(Interpreter& in) {
   const volatile std::sig_atomic_t* const stop = r.stop_flag ? r.stop_flag : &no_stop;
   // Decoded lines change no variable's name or kind, no label, search or wait and nothing
   // the memory watches, and move the high-water mark only onwards: a line checked once in
-  // this chain needs no new check until a jump has searched (which may do any of those).
-  uint64_t mark = ++in.decoded_chain;
+  // this chain needs no new check in it.
+  const uint64_t mark = ++in.decoded_chain;
   bool first = true;
   Chain chain;
   chain.count_from(r);
   bool ran = false;
-  // Nothing in the loop throws but where the LineBuffer has been written first (the end of
-  // the budget or a stop, the hook's stop, a Ctrl-C at a jump, a label search): so the loop
-  // needs no try block, which the browser build's exceptions would make slow.
+  // The chain leaves to the general path whatever may wait or read the state it writes late:
+  // the budget's end, a stop, the statement hook, a jump that searches for its label and a
+  // front end's poll that may wait. What remains can end the run only at a Ctrl-C seen at a
+  // jump, after the state has been written: so the loop needs no try block (which the
+  // browser build's exceptions would make slow), and nothing in it waits (the browser build
+  // leaves it out of Asyncify's instrumentation, cmake/Web.cmake).
+  Machine& m = in.m;
+  const bool poll_may_wait = r.poll_may_wait;
   for (;;) {
     const uint16_t offset = in.next_offset;
     if (offset >= text_length) break;
@@ -527,9 +528,17 @@ bool run_decoded_lines(Interpreter& in) {
       // A search or a wait passes over lines, reading their labels: the general path.
       if (in.search != SearchKind::None || in.waiting_for_p || in.waiting_for_m) break;
       if (!values_in_number_pool(in, *d)) break;
-      // What the LabelTable answers does not change in the chain either.
-      if (d->kind == DecodedLine::Jump && !jump_holds(in, *d)) d->jump_known = false;
+      // A jump that searches for its label: the general path. What the LabelTable answers
+      // does not change in the chain.
+      if (d->kind == DecodedLine::Jump && !jump_holds(in, *d)) break;
       d->chain_mark = mark;
+    }
+    if (poll_may_wait && d->kind == DecodedLine::Jump && m.front_end_polls()) break;
+    if (--chain.quiet == 0 || *stop) [[unlikely]] {
+      // The statement is the budget's last, a stop was asked for or the hook is due: the
+      // general path counts it (the counts as they were before it).
+      ++chain.quiet;
+      break;
     }
 
     // The line as its fetch leaves it, but for the LineBuffer.
@@ -541,54 +550,14 @@ bool run_decoded_lines(Interpreter& in) {
     in.current_offset = offset;
     in.next_offset = line.next;
     in.fetched_line = &line;
-    if (--chain.quiet == 0 || *stop) [[unlikely]] {
-      // The counts as they were before this statement, and the statement counted as the
-      // general path counts it.
-      ++chain.quiet;
-      chain.count_up(r);
-      if (r.statement_budget == 1 || *stop) {
-        // The run ends at this statement, with the line fetched (the clock stepped once).
-        chain.leave_state(in);
-        chain.write_pending(in);
-        in.cursor = 0;
-        count_statement(in);
-      }
-      clock.step_statement();
-      if (r.statement_budget != 0) --r.statement_budget;
-      // A front end's poll between statements: a stop it finds ends the run here, with the
-      // line fetched as above.
-      if (r.statement_hook != nullptr && ++r.statements_since_hook >= r.statement_hook_every) {
-        r.statements_since_hook = 0;
-        if (r.statement_hook(r.statement_hook_context, in.m)) {
-          chain.leave_state(in);
-          chain.write_pending(in);
-          in.cursor = 0;
-          in.m.dos_exit();
-        }
-      }
-      chain.count_from(r);
-    } else {
-      clock.step_statement();
-    }
+    clock.step_statement();
 
     ran = true;
     const Ended how = run_decoded<true>(in, *d, &chain, first);
     first = false;
     chain.last = d;
     chain.how = uint8_t(how);
-    if (how == Ended::Searched) [[unlikely]] {
-      // The line's state is written (the search read it).
-      chain.last = nullptr;
-      if (memory.watched_version() != version) break;
-      // As the dispatcher leaves them before a line.
-      in.reported_line.reset();
-      in.no_patch = false;
-      forms = in.lines.decoded_forms();
-      mark = ++in.decoded_chain;
-      first = true;
-    } else if (d->kind == DecodedLine::Jump) {
-      if (memory.watched_version() != version) break;
-    }
+    if (d->kind == DecodedLine::Jump && memory.watched_version() != version) break;
   }
   chain.leave_state(in);
   chain.write_pending(in);

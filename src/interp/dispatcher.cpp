@@ -214,11 +214,19 @@ void run_line(Interpreter& in) {
 void dispatch_loop(Interpreter& in) {
   // The program text was put in place by the caller: nothing learned before holds.
   in.lines.forget_all();
+#ifdef __EMSCRIPTEN__
+  // The browser build calls the chain through a pointer its optimiser cannot follow, so that
+  // the chain stays a function of its own, which Asyncify leaves uninstrumented (nothing in
+  // it waits; cmake/Web.cmake).
+  bool (*volatile const run_chain)(Interpreter&) = run_decoded_lines;
+#else
+  constexpr auto run_chain = run_decoded_lines;
+#endif
   for (;;) {
     in.reported_line.reset();
     in.no_patch = false;
     // Lines of the commonest shapes run from their decoded forms, back to back.
-    if (in.decoded_lines && run_decoded_lines(in)) continue;
+    if (in.decoded_lines && run_chain(in)) continue;
     fetch_line(in);
     count_statement(in);
     if (in.end_of_program) {

@@ -48,6 +48,9 @@ struct RunControl {
   // need not cost a call per statement); `statements_since_hook` counts towards it.
   uint32_t statement_hook_every = 1;
   uint32_t statements_since_hook = 0;
+  // The front end's poll may wait (the page's gives the browser its turn by unwinding the
+  // run's stack): a chain of decoded lines leaves a poll to the general path.
+  bool poll_may_wait = false;
   // The hook only polls a front end (it neither writes the program's memory nor reads the
   // LineBuffer), so decoded lines may still run back to back, calling it line by line.
   bool statement_hook_only_polls = false;
