@@ -62,9 +62,12 @@ void BiosVideo::set_mode(uint8_t request) {
     std::fill(video.begin(), video.end(), 0);
     vga_.clear_planes();
     if (mode.is_text()) {
+      // Every page blank, grey on black.
       const uint32_t words = mode.page_size * mode.pages / 2;
-      for (uint32_t i = 0; i < words; ++i) {
-        memory_.write16(mode.segment, uint16_t(2 * i), 0x0720);
+      auto text = memory_.span(uint32_t(mode.segment) << 4, std::size_t(words) * 2);
+      for (std::size_t i = 0; i < text.size(); i += 2) {
+        text[i] = ' ';
+        text[i + 1] = 0x07;
       }
     }
     graphics_chars_.fill(0);
