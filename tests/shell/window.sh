@@ -288,7 +288,10 @@ sleep 0.3
 xdotool type --delay 20 "dog"
 xdotool key --clearmodifiers Return
 finish_qz record
-[[ "$(cat record.keys)" == $'Ada\n{wait '[0-9]*'}x{wait '[0-9]*'}zdog' ]] ||
+# Keys typed in quick succession may reach qz in separate polls on a busy machine: then
+# they are recorded with a wait between them (of 0 ticks too), and replay the same.
+wait_re='\{wait [0-9]+\}'
+[[ "$(cat record.keys)" =~ ^Ada$'\n'${wait_re}x${wait_re}z(${wait_re})?d(${wait_re})?o(${wait_re})?g$ ]] ||
   fail "the keys typed in the window are recorded as: $(cat -A record.keys)"
 grep -q "^Counted [0-9]" record.screen || fail "the recorded run did not count: $(cat record.screen)"
 "$QZ" --headless --plain --keys-file record.keys --screen-dump replay.screen record.txt \
