@@ -17,7 +17,7 @@ table_begin() {
   failed=()
 }
 
-# Writes the files the case expects after its run: each SPEC is NAME=TEXT (TEXT a printf
+# Writes the files the case expects after its run: each argument is NAME=TEXT (TEXT a printf
 # format), or !NAME for a file that must not exist.
 expected_files() {
   local dir=$1 file

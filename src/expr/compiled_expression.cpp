@@ -141,31 +141,10 @@ struct Reader {
     return add(s, 1);
   }
 
-  // A number literal as scan_number_literal reads it.
+  // A number literal as the descent reads it.
   bool number() {
-    const uint16_t start = cursor;
-    uint16_t i = start;
-    uint64_t whole = 0;
-    while (is_digit(line[i])) whole = whole * 10 + uint64_t(line[i++] - '0');
     double value;
-    if (line[i] != '.' && line[i] != 'e' && line[i] != 'E' && i - start <= 15) {
-      value = double(whole);
-    } else {
-      i = start;
-      while (is_digit(line[i])) ++i;
-      if (line[i] == '.') {
-        ++i;
-        while (is_digit(line[i])) ++i;
-      }
-      if (line[i] == 'e' || line[i] == 'E') {
-        ++i;
-        if (line[i] == '+' || line[i] == '-') ++i;
-        while (is_digit(line[i])) ++i;
-      }
-      const std::size_t prefix = number_prefix(line + start, i - start, false);
-      value = prefix ? number_value(line + start, prefix) : 0.0;
-    }
-    cursor = i;
+    cursor = read_number_literal(line, cursor, value);
     ExpressionStep s;
     s.kind = ExpressionStep::Number;
     s.value = value;

@@ -97,13 +97,15 @@ inline uint16_t known_one_letter_name(const Interpreter& in, const uint8_t* line
 // A number literal at a digit or ".": the longest number that the characters form; the
 // cursor passes digits, a fraction and an exponent marker with its sign and digits.
 void scan_number_literal(Interpreter& in, const uint8_t* line) {
-  const uint16_t start = in.cursor;
-  double whole;
-  if (const uint16_t end = scan_whole_number(line, start, whole)) {
-    in.cursor = end;
-    push_number_inline(in, whole);
-    return;
-  }
+  double value;
+  in.cursor = read_number_literal(line, in.cursor, value);
+  push_number_inline(in, value);
+}
+
+}  // namespace
+
+uint16_t read_number_literal(const uint8_t* line, uint16_t start, double& value) {
+  if (const uint16_t end = scan_whole_number(line, start, value)) return end;
   uint16_t i = start;
   while (is_digit(line[i])) ++i;
   if (line[i] == '.') {
@@ -115,10 +117,12 @@ void scan_number_literal(Interpreter& in, const uint8_t* line) {
     if (line[i] == '+' || line[i] == '-') ++i;
     while (is_digit(line[i])) ++i;
   }
-  in.cursor = i;
-  std::size_t prefix = number_prefix(line + start, i - start, false);
-  push_number_inline(in, prefix ? number_value(line + start, prefix) : 0.0);
+  const std::size_t prefix = number_prefix(line + start, i - start, false);
+  value = prefix ? number_value(line + start, prefix) : 0.0;
+  return i;
 }
+
+namespace {
 
 // A string literal in place in the LineBuffer, from the double quote to the next one or
 // to the end of the line ("quote error", the text still counts).

@@ -38,6 +38,9 @@ struct InfixOperator {
   int length = 1;
 };
 InfixOperator infix_operator_at(const uint8_t* at);
+// A number literal at `start` (a digit or "."): its value and the position after the longest
+// number its characters form (digits, a fraction, an exponent marker with its sign and digits).
+uint16_t read_number_literal(const uint8_t* line, uint16_t start, double& value);
 // Applies an infix operator to the two operands on top of the stack (right on top).
 void apply_operator(Interpreter& in, Operator op);
 // Applies a prefix operator ("-", "^" or "~") to the operand on top of the stack.
