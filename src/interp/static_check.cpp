@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "expr/builtins.h"
+#include "expr/evaluator.h"
 #include "expr/variable_store.h"
 #include "interp/dispatcher.h"
 #include "interp/labels.h"
@@ -267,16 +268,8 @@ class ExpressionReader {
       return true;  // no blanks are skipped after a group
     }
     if (is_digit(c) || c == '.') {
-      while (is_digit(s_[pos_])) ++pos_;
-      if (s_[pos_] == '.') {
-        ++pos_;
-        while (is_digit(s_[pos_])) ++pos_;
-      }
-      if (s_[pos_] == 'e' || s_[pos_] == 'E') {
-        ++pos_;
-        if (s_[pos_] == '+' || s_[pos_] == '-') ++pos_;
-        while (is_digit(s_[pos_])) ++pos_;
-      }
+      double value;
+      pos_ = read_number_literal(s_, pos_, value);
     } else if (const int fn = scan_function_name(s_ + pos_); fn >= 0) {
       const std::string_view function = BUILTIN_NAMES[std::size_t(fn)];
       pos_ = uint16_t(pos_ + 3);
