@@ -147,7 +147,16 @@ float run_image_as(Interpreter& in, const ExpressionImage& img, const SimpleExpr
   } else {
     const float right = vars[1] != 0 ? rdf(ds + VariableEntry(ds + vars[1]).data()) : e.right.value;
     const Operator op = OP == Operator::None ? e.op : OP;
-    const float value = float(numeric_op(op, left, right, in.error));
+    // A sum or difference of two singles rounded once to a single is the one rounded from
+    // its double (a double holds it exactly enough): the single operation gives it sooner.
+    float value;
+    if constexpr (OP == Operator::Add) {
+      value = left + right;
+    } else if constexpr (OP == Operator::Sub) {
+      value = left - right;
+    } else {
+      value = float(numeric_op(op, left, right, in.error));
+    }
     wrf(ds + img.result_at, value);
     return value;
   }
@@ -261,12 +270,13 @@ bool resolve_names(const Interpreter& in, DecodedLine& d) {
 }
 
 // Whether the line at `offset` can run from its decoded form now, as the general path would
-// run it: looked at before anything is done. A label line passed for the first time enters
-// its label, a name may need making, the number temporaries must have room for both
-// expressions: the general path does those.
-[[gnu::always_inline]] inline bool can_run(Interpreter& in, DecodedLine& d, uint16_t offset) {
+// run it: looked at before anything is done. A label line passed for the first time (at or
+// beyond the high-water mark `high_water`) enters its label, a name may need making, the
+// number temporaries must have room for both expressions: the general path does those.
+[[gnu::always_inline]] inline bool can_run(Interpreter& in, DecodedLine& d, uint16_t offset,
+                                           uint16_t high_water) {
   if (d.kind <= DecodedLine::General) return false;
-  if (d.label == DecodedLine::NamedLabel && offset >= in.high_water) return false;
+  if (d.label == DecodedLine::NamedLabel && offset >= high_water) return false;
   if (d.names_version != in.expr.names_version && !resolve_names(in, d)) return false;
   return all_scalars(in, d);
 }
@@ -289,52 +299,6 @@ bool values_in_number_pool(const Interpreter& in, const DecodedLine& d) {
     return inside(d.target_var) && inside(d.value_vars[0]) && inside(d.value_vars[1]);
   return true;
 }
-
-// The line of a chain whose text the LineBuffer does not hold yet. Fetching a line writes
-// `extent` bytes from the LineBuffer's start; a line whose bytes the next line covers
-// entirely need never be written, so a line is written only when the next one is shorter
-// (its tail would show), when the general path is to read it, or when the chain ends.
-struct Chain {
-  bool pending = false;
-  uint16_t offset = 0, end = 0, extent = 0;
-  // The line run last whose state (leave_line_state) is not written yet, and how it ended.
-  const DecodedLine* last = nullptr;
-  uint8_t how = 0;
-  // The statements the chain may still start without looking at the budget or the hook
-  // (counted down at each), and the count when the budget and the hook's count were last
-  // brought up to date (count_up).
-  uint64_t quiet = 0, quiet_at_count = 0;
-
-  void leave_state(Interpreter& in);
-
-  // Brings the budget and the hook's count up to date with the statements started since.
-  void count_up(RunControl& r) {
-    const uint64_t started = quiet_at_count - quiet;
-    if (r.statement_budget != 0) r.statement_budget -= started;
-    if (r.statement_hook != nullptr) r.statements_since_hook += uint32_t(started);
-    quiet_at_count = quiet;
-  }
-  // With the counts up to date: the statements until the one at which the budget ends the
-  // run or the hook is due.
-  void count_from(const RunControl& r) {
-    uint64_t n = UINT64_MAX;
-    if (r.statement_budget != 0) n = r.statement_budget;
-    if (r.statement_hook != nullptr)
-      n = std::min<uint64_t>(n, r.statements_since_hook < r.statement_hook_every
-                                    ? r.statement_hook_every - r.statements_since_hook
-                                    : 1);
-    quiet = quiet_at_count = n;
-  }
-
-  void write_pending(Interpreter& in) {
-    if (!pending) return;
-    const uint16_t current = in.current_offset;
-    in.current_offset = offset;
-    copy_line(in.m.memory(), in, end);
-    in.current_offset = current;
-    pending = false;
-  }
-};
 
 // How a decoded line ended: its condition failed, it computed, it is at its jump's Ctrl-C
 // check, it jumped to a known line, or it searched for its label.
@@ -359,82 +323,77 @@ void leave_line_state(Interpreter& in, const DecodedLine& d, Ended how) {
   in.cursor = how == Ended::AtKeyCheck ? d.statement : d.after_statement;
 }
 
-void Chain::leave_state(Interpreter& in) {
-  if (last == nullptr) return;
-  leave_line_state(in, *last, Ended(how));
-  last = nullptr;
-}
-
-// Runs the line at in.current_offset from its decoded form; can_run said yes. In a chain
-// no search or wait for P: or M: is under way (the chain ends before a line when one is).
-// Out of a chain the line leaves its state (leave_line_state) itself; in one the chain
-// leaves it for its last line. `first`: no line of the chain has run since it began or a
-// jump searched; after one has, the statement line has begun and the scratch state is reset
-// already (a decoded line leaves both so).
-template <bool IN_CHAIN>
-[[gnu::always_inline]] inline Ended run_decoded(Interpreter& in, DecodedLine& d, Chain* chain,
-                                                bool first) {
-  if (d.label == DecodedLine::AnonymousLabel) mark_anonymous_label(in);
-  note_line_passed(in);
-  if constexpr (!IN_CHAIN) {
-    // A search reads the line's label.
-    if (d.label == DecodedLine::NamedLabel) {
-      in.label_name = d.label_name;
-    } else {
-      in.label_name[0] = 0;
-    }
-    if (line_skipped(in)) {
-      in.cursor = d.after_label;
-      return Ended::ConditionFailed;
-    }
-    if (statement_skipped(in, d.kind == DecodedLine::Compute ? 'c' : 'j')) {
-      in.cursor = d.after_letter;
-      return Ended::ConditionFailed;
-    }
-  }
-  // reset_scratch, and the records and temporaries the condition and the value leave.
+// The statement of a decoded line once its line steps are taken (label, high-water mark,
+// statement line begun, scratch reset): its condition and its computation, with the records
+// and temporaries they leave. A jump whose condition holds ends at its key check (AtKeyCheck).
+[[gnu::always_inline]] inline Ended run_statement(Interpreter& in, const DecodedLine& d) {
   ExprState& st = in.expr;
-  if (!IN_CHAIN || first) {
-    begin_statement_line(in);
-    st.string_next = in.pools.string_pool;
-    st.depth = 0;
-  }
-  auto ended = [&](Ended how) {
-    if constexpr (!IN_CHAIN) leave_line_state(in, d, how);
-    return how;
-  };
   if (d.has_condition) {
     const float value = d.condition_run(in, d.condition_image, d.condition, d.condition_vars);
     st.group_end = d.after_condition;
-    if (!condition_holds(in, value)) return ended(Ended::ConditionFailed);
+    if (!condition_holds(in, value)) return Ended::ConditionFailed;
   }
   if (d.kind == DecodedLine::Compute) {
     const float value = d.value_run(in, d.statement_image, d.value, d.value_vars);
     set_number_value(in, entry_at(in, d.target_var), value);
-    return ended(Ended::Computed);
+    return Ended::Computed;
   }
-  // Lets a Ctrl-C typed during a loop of jumps end the run (DOS's input status: a poll of
-  // the front end, then the break check of a waiting key, which may end the run with the
-  // line's state and the LineBuffer as the general path leaves them there).
+  return Ended::AtKeyCheck;
+}
+
+// Lets a Ctrl-C typed during a loop of jumps end the run (DOS's input status: a poll of the
+// front end, then the break check of a waiting key); `before` is called first when either is
+// to be made, to leave the state they may read or end the run with.
+// `polls`: whether the front end is to be polled; `area`: the BIOS data area.
+template <typename Before>
+[[gnu::always_inline]] inline void key_check(Machine& m, bool polls, const uint8_t* area,
+                                             Before before) {
+  if (!polls && BiosKeyboard::ring_empty(area)) [[likely]]
+    return;
+  before();
+  if (polls) m.poll_front_end();
+  if (m.keyboard().key_waiting()) m.dos_break_check();
+}
+
+// Runs the line just fetched from its decoded form (can_run said yes), as the general path
+// runs it, leaving the line's state.
+void run_decoded(Interpreter& in, DecodedLine& d) {
+  if (d.label == DecodedLine::AnonymousLabel) mark_anonymous_label(in);
+  note_line_passed(in);
+  // A search reads the line's label.
+  if (d.label == DecodedLine::NamedLabel) {
+    in.label_name = d.label_name;
+  } else {
+    in.label_name[0] = 0;
+  }
+  if (line_skipped(in)) {
+    in.cursor = d.after_label;
+    return;
+  }
+  if (statement_skipped(in, d.kind == DecodedLine::Compute ? 'c' : 'j')) {
+    in.cursor = d.after_letter;
+    return;
+  }
+  // reset_scratch, and the records and temporaries the condition and the value leave.
+  begin_statement_line(in);
+  in.expr.string_next = in.pools.string_pool;
+  in.expr.depth = 0;
+  const Ended how = run_statement(in, d);
+  if (how != Ended::AtKeyCheck) {
+    leave_line_state(in, d, how);
+    return;
+  }
   Machine& m = in.m;
-  if (m.front_end() != nullptr && m.front_end_polls()) m.poll_front_end();
-  if (m.keyboard().key_waiting()) [[unlikely]] {
-    leave_line_state(in, d, Ended::AtKeyCheck);
-    if (chain != nullptr) {
-      chain->write_pending(in);
-      chain->count_up(in.run);
-    }
-    m.dos_break_check();
-  }
+  key_check(m, m.front_end() != nullptr && m.front_end_polls(), m.keyboard().data_area(),
+            [&] { leave_line_state(in, d, Ended::AtKeyCheck); });
   FlowState& f = in.flow;
   f.name = d.jump_name;
   f.name_start = d.name_start;
-  // A chain runs only jumps whose label is known (jump_holds was asked when the line was
-  // checked, and its answer holds in the chain).
-  if (IN_CHAIN || jump_holds(in, d)) {
+  if (jump_holds(in, d)) {
     in.next_offset = d.jump_target;
     jump_done(in);
-    return ended(Ended::Jumped);
+    leave_line_state(in, d, Ended::Jumped);
+    return;
   }
   // The search reads the rest of the line: the line's state as its run so far left it.
   leave_line_state(in, d, Ended::Jumped);
@@ -444,7 +403,25 @@ template <bool IN_CHAIN>
   d.jump_epoch = label_epoch(in);
   d.jump_base = f.label_base;
   d.jump_end = f.table_end;
-  return Ended::Searched;
+}
+
+// The line at `offset` as a chain (its run `mark`) may run it, checked the first time the
+// chain comes to it: its offset and the next line's noted in it. Null when the chain ends
+// before it: no decoded form of a shape a chain runs, or a check the general path must make
+// (can_run), a value outside the number pool, or a jump whose label must be searched for.
+DecodedLine* admit(Interpreter& in, const LineTable& table, DecodedLine* forms, uint16_t offset,
+                   uint64_t mark, uint16_t high_water) {
+  if (offset >= in.text_length) return nullptr;
+  LineEnds& line = table.lines[offset];
+  if (line.stamp != table.stamp) return nullptr;
+  DecodedLine* d = in.lines.decoded_if_made(line, forms);
+  if (d == nullptr || d->chain_mark == mark) return d;
+  if (!can_run(in, *d, offset, high_water) || !values_in_number_pool(in, *d)) return nullptr;
+  if (d->kind == DecodedLine::Jump && !jump_holds(in, *d)) return nullptr;
+  d->chain_mark = mark;
+  d->chain_offset = offset;
+  d->chain_next = line.next;
+  return d;
 }
 
 }  // namespace
@@ -470,99 +447,139 @@ bool run_fetched_line(Interpreter& in) {
   DecodedLine& d = in.lines.decoded(*line);
   if (d.kind == DecodedLine::Undecoded) decode_line(in, line->end, d);
   if (d.kind == DecodedLine::General) return run_compiled_line(in, d);
-  if (!can_run(in, d, in.current_offset)) return false;
-  run_decoded<false>(in, d, nullptr, true);
+  if (!can_run(in, d, in.current_offset, in.high_water)) return false;
+  run_decoded(in, d);
   return true;
 }
 
-// Whether the next line is one a chain runs (decoded, and of a decoded shape): a chain is set
-// up only then.
-static bool chain_may_start(Interpreter& in) {
-  const uint16_t offset = in.next_offset;
-  if (offset >= in.text_length) return false;
-  const LineTable table = in.lines.table(in.text_segment, in.text_length);
-  const LineEnds& line = table.lines[offset];
-  if (line.stamp != table.stamp) return false;
-  const DecodedLine* d = in.lines.decoded_if_made(line);
-  return d != nullptr && d->kind > DecodedLine::General;
-}
-
+// A chain runs decoded lines one after another as their fetches and the general path would,
+// but keeps in locals what no line of it reads: which line runs, the clock's steps, the
+// high-water mark, the statement count, and the LineBuffer's text (written only when a
+// shorter line would leave a longer one's tail showing). It writes them, and the last line's
+// state (leave_line_state), when it ends and before anything that may read them or end the
+// run. It goes from line to line by the edges it noted the first time it took them.
 bool run_decoded_lines(Interpreter& in) {
-  if (!chain_may_start(in)) return false;
   RunControl& r = in.run;
   if (r.statement_hook != nullptr && !r.statement_hook_only_polls) return false;
+  // A search or a wait passes over lines, reading their labels: the general path. No line of
+  // a chain starts one.
+  if (in.search != SearchKind::None || in.waiting_for_p || in.waiting_for_m) return false;
+  const volatile std::sig_atomic_t no_stop = 0;
+  const volatile std::sig_atomic_t* const stop = r.stop_flag ? r.stop_flag : &no_stop;
+  if (*stop) return false;
   Memory& memory = in.m.memory();
   const LineTable table = in.lines.table(in.text_segment, in.text_length);
   // No form is made in the chain, and a label search takes no other table.
   DecodedLine* const forms = in.lines.decoded_forms();
-  const uint16_t text_length = in.text_length;
-  const uint64_t version = memory.watched_version();
-  Clock& clock = in.m.clock();
-  const volatile std::sig_atomic_t no_stop = 0;
-  const volatile std::sig_atomic_t* const stop = r.stop_flag ? r.stop_flag : &no_stop;
   // Decoded lines change no variable's name or kind, no label, search or wait and nothing
   // the memory watches, and move the high-water mark only onwards: a line checked once in
   // this chain needs no new check in it.
   const uint64_t mark = ++in.decoded_chain;
-  bool first = true;
-  Chain chain;
-  chain.count_from(r);
-  bool ran = false;
+  uint16_t high_water = in.high_water;
+  DecodedLine* d = admit(in, table, forms, in.next_offset, mark, high_water);
+  if (d == nullptr) return false;
+
+  // The statements the chain may start: all before the one at which the budget ends the run
+  // or the statement hook is due (the general path runs that one); and how many it started.
+  uint64_t quiet = UINT64_MAX;
+  if (r.statement_budget != 0) quiet = r.statement_budget;
+  if (r.statement_hook != nullptr)
+    quiet = std::min<uint64_t>(quiet, r.statements_since_hook < r.statement_hook_every
+                                          ? r.statement_hook_every - r.statements_since_hook
+                                          : 1);
+  --quiet;
+  uint64_t started = 0, counted = 0;
+  Clock& clock = in.m.clock();
+  Machine& m = in.m;
+  const bool poll_may_wait = r.poll_may_wait;
+  // Whether the front end is polled at a jump (only the poll may change it).
+  bool polls = m.front_end() != nullptr && m.front_end_polls();
+  const uint8_t* const bios_area = m.keyboard().data_area();
+  const uint64_t version = memory.watched_version();
+  const DecodedLine* last = nullptr;  // the line run last, and how it ended
+  Ended how = Ended::Computed;
+  bool pending = false;                    // whether the LineBuffer lacks its text
+  bool write_last = false;                 // whether it must have it before the next line
+  const DecodedLine* last_jump = nullptr;  // the jump made last
+  uint16_t next = d->chain_offset;         // the line to run next
+
+  // The state the general path leaves where the chain is (after `last`), but for the next
+  // line offset and the line's own state.
+  auto write_state = [&] {
+    in.current_offset = last->chain_offset;
+    in.fetched_line = &table.lines[last->chain_offset];
+    clock.step_statements(started - counted);
+    if (r.statement_budget != 0) r.statement_budget -= started - counted;
+    if (r.statement_hook != nullptr) r.statements_since_hook += uint32_t(started - counted);
+    counted = started;
+    in.high_water = high_water;
+    if (pending) copy_line(memory, in, last->length);
+    pending = false;
+    if (last_jump != nullptr) {
+      in.flow.name = last_jump->jump_name;
+      in.flow.name_start = last_jump->name_start;
+      jump_done(in);
+    }
+  };
+
   // The chain leaves to the general path whatever may wait or read the state it writes late:
   // the budget's end, a stop, the statement hook, a jump that searches for its label and a
   // front end's poll that may wait. What remains can end the run only at a Ctrl-C seen at a
   // jump, after the state has been written: so the loop needs no try block (which the
   // browser build's exceptions would make slow), and nothing in it waits (the browser build
-  // leaves it out of Asyncify's instrumentation, cmake/Web.cmake).
-  Machine& m = in.m;
-  const bool poll_may_wait = r.poll_may_wait;
+  // leaves it out of Asyncify's instrumentation, cmake/Web.cmake). A stop asked for from
+  // outside is seen at the next jump.
   for (;;) {
-    const uint16_t offset = in.next_offset;
-    if (offset >= text_length) break;
-    LineEnds& line = table.lines[offset];
-    if (line.stamp != table.stamp) break;
-    DecodedLine* d = in.lines.decoded_if_made(line, forms);
-    if (d == nullptr) break;
-    if (d->chain_mark != mark) {
-      if (!can_run(in, *d, offset)) break;
-      // A search or a wait passes over lines, reading their labels: the general path.
-      if (in.search != SearchKind::None || in.waiting_for_p || in.waiting_for_m) break;
-      if (!values_in_number_pool(in, *d)) break;
-      // A jump that searches for its label: the general path. What the LabelTable answers
-      // does not change in the chain.
-      if (d->kind == DecodedLine::Jump && !jump_holds(in, *d)) break;
-      d->chain_mark = mark;
+    if (d->kind == DecodedLine::Jump && (*stop || (poll_may_wait && polls))) break;
+    if (started == quiet) break;
+    if (write_last) {
+      in.current_offset = last->chain_offset;
+      copy_line(memory, in, last->length);
     }
-    if (poll_may_wait && d->kind == DecodedLine::Jump && m.front_end_polls()) break;
-    if (--chain.quiet == 0 || *stop) [[unlikely]] {
-      // The statement is the budget's last, a stop was asked for or the hook is due: the
-      // general path counts it (the counts as they were before it).
-      ++chain.quiet;
-      break;
+    pending = true;
+    ++started;
+    if (d->label == DecodedLine::AnonymousLabel) in.anonymous_label_line = d->chain_offset;
+    if (d->chain_offset > high_water) high_water = uint16_t(d->chain_offset + 1);
+    if (last == nullptr) {
+      begin_statement_line(in);
+      in.expr.string_next = in.pools.string_pool;
+      in.expr.depth = 0;
     }
-
-    // The line as its fetch leaves it, but for the LineBuffer.
-    if (chain.pending && chain.extent > d->extent) chain.write_pending(in);
-    chain.pending = true;
-    chain.offset = offset;
-    chain.end = d->length;
-    chain.extent = d->extent;
-    in.current_offset = offset;
-    in.next_offset = line.next;
-    in.fetched_line = &line;
-    clock.step_statement();
-
-    ran = true;
-    const Ended how = run_decoded<true>(in, *d, &chain, first);
-    first = false;
-    chain.last = d;
-    chain.how = uint8_t(how);
-    if (d->kind == DecodedLine::Jump && memory.watched_version() != version) break;
+    last = d;
+    how = run_statement(in, *d);
+    DecodedLine::ChainEdge* edge = &d->next_edge;
+    next = d->chain_next;
+    if (how == Ended::AtKeyCheck) {
+      bool checked = false;
+      key_check(m, polls, bios_area, [&] {
+        write_state();
+        in.next_offset = d->chain_next;
+        leave_line_state(in, *d, Ended::AtKeyCheck);
+        checked = true;
+      });
+      if (checked) polls = m.front_end() != nullptr && m.front_end_polls();
+      how = Ended::Jumped;
+      last_jump = d;
+      edge = &d->jump_edge;
+      next = d->jump_target;
+      // What the poll or the key's check did may have written into the program text or
+      // asked for a stop: the general path goes on.
+      if (checked && (memory.watched_version() != version || *stop)) break;
+    }
+    if (edge->mark != mark) {
+      DecodedLine* to = admit(in, table, forms, next, mark, high_water);
+      if (to == nullptr) break;
+      *edge = {mark, to, d->extent > to->extent};
+    }
+    write_last = edge->write_before;
+    d = edge->to;
+    next = d->chain_offset;
   }
-  chain.leave_state(in);
-  chain.write_pending(in);
-  chain.count_up(r);
-  return ran;
+  if (last == nullptr) return false;
+  write_state();
+  in.next_offset = next;
+  leave_line_state(in, *last, how);
+  return true;
 }
 
 }  // namespace qz

@@ -28,11 +28,16 @@ class BiosKeyboard {
   // every jump, so an empty ring, whatever its pointers, is told from two words read in
   // place (the BIOS data area lies far below video memory).
   bool key_waiting() const {
-    const uint8_t* area = memory_.data() + linear_address(BIOS_DATA_SEG, 0);
-    if ((area[bda::KBD_HEAD] | area[bda::KBD_HEAD + 1] << 8) ==
-        (area[bda::KBD_TAIL] | area[bda::KBD_TAIL + 1] << 8))
-      return false;
+    if (ring_empty(data_area())) return false;
     return peek().has_value();
+  }
+  // The BIOS data area in place, for a caller that asks ring_empty at every one of many
+  // statements (it stays where it is for the machine's life).
+  const uint8_t* data_area() const { return memory_.data() + linear_address(BIOS_DATA_SEG, 0); }
+  // Whether the ring's head and tail are equal: then no key is waiting, whatever they are.
+  static bool ring_empty(const uint8_t* area) {
+    return (area[bda::KBD_HEAD] | area[bda::KBD_HEAD + 1] << 8) ==
+           (area[bda::KBD_TAIL] | area[bda::KBD_TAIL + 1] << 8);
   }
   // Waits for a key (sleeping, never spinning) and takes it from the buffer. When no key
   // can ever come (a used-up key script), the run ends.

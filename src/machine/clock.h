@@ -52,6 +52,7 @@ class Clock {
   }
   // (The real clock ignores the virtual time it adds up.)
   void step_statement() { virtual_us_ += statement_step_; }
+  void step_statements(uint64_t n) { virtual_us_ += n * statement_step_; }
 
  private:
   ClockMode mode_;

@@ -106,8 +106,20 @@ struct DecodedLine {
   ExpressionImage condition_image, statement_image;
   ImageRun condition_run = nullptr, value_run = nullptr;
   // The run of decoded lines back to back (Interpreter::decoded_chain) in which the checks
-  // that nothing such a run does can change were last made for this line.
+  // that nothing such a run does can change were last made for this line, and the line's
+  // offset and the next line's as that run found them.
   uint64_t chain_mark = 0;
+  uint16_t chain_offset = 0, chain_next = 0;
+  // The line a run of decoded lines went on to after this one, to the next line or by the
+  // jump, kept for the rest of the run `mark` (in it no line's form is made or moved), and
+  // whether this line's text must be written into the LineBuffer before that one runs
+  // (its fetch would leave part of this line's showing).
+  struct ChainEdge {
+    uint64_t mark = 0;
+    DecodedLine* to = nullptr;
+    bool write_before = false;
+  };
+  ChainEdge next_edge, jump_edge;
   // J: the name as the label scan leaves it, where it began and the cursor after it.
   std::array<uint8_t, 9> jump_name{};
   uint16_t name_start = 0;
