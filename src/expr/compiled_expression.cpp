@@ -212,10 +212,11 @@ struct Bound {
   bool number = false;
 };
 
-// Whether the value stored into the target can land in the LineBuffer (a variable whose
-// storage the program moved there): the rest of the statement's text would then read
-// otherwise than when it was compiled.
-bool writes_line_buffer(VariableEntry target) {
+// Whether the value stored into the target can land in the LineBuffer, the VariableTable or
+// the LabelTable (a variable whose storage the program moved there): the rest of the
+// statement's text would then read otherwise than when it was compiled, or what a name or a
+// label stands for would change. The general path stores it then.
+bool writes_tables(const Interpreter& in, VariableEntry target) {
   uint32_t from, to;
   if (target.kind() == VAR_STRING) {
     from = target.text();
@@ -224,7 +225,10 @@ bool writes_line_buffer(VariableEntry target) {
     from = target.data();
     to = from + 4u;
   }
-  return from < ds::LINE_BUFFER + ds::LINE_BUFFER_SIZE + 1u && to > ds::LINE_BUFFER;
+  auto overlaps = [&](uint32_t start, uint32_t size) { return from < start + size && to > start; };
+  return overlaps(ds::LINE_BUFFER, ds::LINE_BUFFER_SIZE + 1u) ||
+         overlaps(in.pools.variable_table, VARIABLE_SLOTS * VARIABLE_ENTRY_SIZE) ||
+         overlaps(in.pools.label_table, LABEL_TABLE_SIZE);
 }
 
 // The StringPool bytes the steps can take at most with the variables as they are now.
@@ -344,7 +348,7 @@ bool ready(Interpreter& in, CompiledAssignment& a) {
   }
   if (!same) a.pool = pool_needed(in, a);
   if ((a.shapes[0] & 0xFF) == VAR_BLOCK) return false;  // a block is given no value
-  if (writes_line_buffer(VariableEntry(ds + a.vars[0]))) return false;
+  if (writes_tables(in, VariableEntry(ds + a.vars[0]))) return false;
   return uint32_t(st.string_next) + a.pool <= st.string_end;
 }
 
@@ -395,7 +399,7 @@ bool compile_compute(const uint8_t* line, uint16_t at, CompiledCompute& c) {
   }
 }
 
-void run_compiled_compute(Interpreter& in, CompiledCompute& c) {
+bool run_compiled_compute(Interpreter& in, CompiledCompute& c) {
   for (std::size_t k = 0; k < c.assignments.size(); ++k) {
     CompiledAssignment& a = c.assignments[k];
     if (k > 0) reset_scratch(in);
@@ -403,11 +407,12 @@ void run_compiled_compute(Interpreter& in, CompiledCompute& c) {
       // The general path from here, with nothing of this assignment done.
       in.cursor = a.start;
       compute_statement(in);
-      return;
+      return false;
     }
     run_assignment(in, a);
     in.cursor = a.end;
   }
+  return true;
 }
 
 }  // namespace qz

@@ -71,6 +71,9 @@ bool compile_compute(const uint8_t* line, uint16_t at, CompiledCompute& c);
 
 // Runs the statement as compute_statement runs it with the line cursor at its start (the
 // statement line begun, the scratch state reset); the cursor is left where it leaves it.
-void run_compiled_compute(Interpreter& in, CompiledCompute& c);
+// True when every assignment ran from its steps: then nothing was stored into the
+// LineBuffer, the VariableTable or the LabelTable, no name was made and no kind changed.
+// False when the general path ran the rest of the statement.
+bool run_compiled_compute(Interpreter& in, CompiledCompute& c);
 
 }  // namespace qz

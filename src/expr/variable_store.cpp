@@ -74,7 +74,7 @@ void allocate_pools(Interpreter& in) {
   p.string_pool_size = in.max_program_length >= 32767 ? 6000 : 4096;
   p.number_pool = uint16_t(heap.allocate(NUMBER_SLOTS * 4));
   p.string_pool = uint16_t(heap.allocate(p.string_pool_size + uint32_t(STRING_SPARE)));
-  p.label_table = uint16_t(heap.allocate(5010));
+  p.label_table = uint16_t(heap.allocate(LABEL_TABLE_SIZE));
   p.variable_table = uint16_t(heap.allocate(VARIABLE_SLOTS * VARIABLE_ENTRY_SIZE));
   p.operand_stack = uint16_t(heap.allocate(OPERAND_SLOTS * OPERAND_ENTRY_SIZE));
 }

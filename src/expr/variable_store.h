@@ -29,6 +29,8 @@ inline constexpr uint8_t OPERAND_STRING = 3;
 
 inline constexpr uint16_t VARIABLE_ENTRY_SIZE = 14;
 inline constexpr uint16_t VARIABLE_SLOTS = 281;
+// The bytes of the LabelTable.
+inline constexpr uint16_t LABEL_TABLE_SIZE = 5010;
 inline constexpr uint16_t MAX_VARIABLES = 279;
 inline constexpr int MAX_NAME_LENGTH = 6;
 inline constexpr uint16_t OPERAND_ENTRY_SIZE = 10;

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "expr/compiled_expression.h"
 #include "expr/simple_expression.h"
 #include "expr/store_detail.h"
 #include "interp/compiled_line.h"
@@ -302,7 +303,8 @@ bool values_in_number_pool(const Interpreter& in, const DecodedLine& d) {
 
 // How a decoded line ended: its condition failed, it computed, it is at its jump's Ctrl-C
 // check, it jumped to a known line, or it searched for its label.
-enum class Ended : uint8_t { ConditionFailed, Computed, AtKeyCheck, Jumped, Searched };
+// (Compiled: a compiled line ran, which leaves its line state itself.)
+enum class Ended : uint8_t { ConditionFailed, Computed, AtKeyCheck, Jumped, Searched, Compiled };
 
 // The state every decoded line writes and no line of a chain reads: the line's label, the
 // next temporary and the cursor. A chain leaves it only for the line it ends after, and
@@ -408,16 +410,21 @@ void run_decoded(Interpreter& in, DecodedLine& d) {
 // The line at `offset` as a chain (its run `mark`) may run it, checked the first time the
 // chain comes to it: its offset and the next line's noted in it. Null when the chain ends
 // before it: no decoded form of a shape a chain runs, or a check the general path must make
-// (can_run), a value outside the number pool, or a jump whose label must be searched for.
+// (can_run), a value outside the number pool, or a jump whose label must be searched for;
+// or a line of none of those shapes without a compiled statement (or `compiled` false).
 DecodedLine* admit(Interpreter& in, const LineTable& table, DecodedLine* forms, uint16_t offset,
-                   uint64_t mark, uint16_t high_water) {
+                   uint64_t mark, uint16_t high_water, bool compiled) {
   if (offset >= in.text_length) return nullptr;
   LineEnds& line = table.lines[offset];
   if (line.stamp != table.stamp) return nullptr;
   DecodedLine* d = in.lines.decoded_if_made(line, forms);
   if (d == nullptr || d->chain_mark == mark) return d;
-  if (!can_run(in, *d, offset, high_water) || !values_in_number_pool(in, *d)) return nullptr;
-  if (d->kind == DecodedLine::Jump && !jump_holds(in, *d)) return nullptr;
+  if (d->kind == DecodedLine::General) {
+    if (!compiled || !d->compiled) return nullptr;
+  } else {
+    if (!can_run(in, *d, offset, high_water) || !values_in_number_pool(in, *d)) return nullptr;
+    if (d->kind == DecodedLine::Jump && !jump_holds(in, *d)) return nullptr;
+  }
   d->chain_mark = mark;
   d->chain_offset = offset;
   d->chain_next = line.next;
@@ -476,7 +483,10 @@ bool run_decoded_lines(Interpreter& in) {
   // this chain needs no new check in it.
   const uint64_t mark = ++in.decoded_chain;
   uint16_t high_water = in.high_water;
-  DecodedLine* d = admit(in, table, forms, in.next_offset, mark, high_water);
+  // Compiled lines may hand over to the general path, which may wait (an error report): not
+  // where a poll may wait (the chain must not), nor under a trace, which shows every line.
+  const bool compiled = !r.poll_may_wait && r.trace == nullptr;
+  DecodedLine* d = admit(in, table, forms, in.next_offset, mark, high_water, compiled);
   if (d == nullptr) return false;
 
   // The statements the chain may start: all before the one at which the budget ends the run
@@ -498,8 +508,9 @@ bool run_decoded_lines(Interpreter& in) {
   const uint64_t version = memory.watched_version();
   const DecodedLine* last = nullptr;  // the line run last, and how it ended
   Ended how = Ended::Computed;
-  bool pending = false;                    // whether the LineBuffer lacks its text
-  bool write_last = false;                 // whether it must have it before the next line
+  bool fresh = true;        // whether the statement line and the scratch state are to be reset
+  bool pending = false;     // whether the LineBuffer lacks its text
+  bool write_last = false;  // whether it must have it before the next line
   const DecodedLine* last_jump = nullptr;  // the jump made last
   uint16_t next = d->chain_offset;         // the line to run next
 
@@ -540,15 +551,32 @@ bool run_decoded_lines(Interpreter& in) {
     ++started;
     if (d->label == DecodedLine::AnonymousLabel) in.anonymous_label_line = d->chain_offset;
     if (d->chain_offset > high_water) high_water = uint16_t(d->chain_offset + 1);
-    if (last == nullptr) {
-      begin_statement_line(in);
-      in.expr.string_next = in.pools.string_pool;
-      in.expr.depth = 0;
-    }
     last = d;
-    how = run_statement(in, *d);
     DecodedLine::ChainEdge* edge = &d->next_edge;
     next = d->chain_next;
+    if (d->kind == DecodedLine::General) {
+      // A compiled line reads its text in the LineBuffer and may hand the rest of its
+      // statement to the general path, which may report an error: it runs with the state
+      // written as its fetch leaves it (run_compiled_line's steps), and leaves its own.
+      write_state();
+      in.next_offset = d->chain_next;
+      in.label_name[0] = 0;
+      begin_statement_line(in);
+      reset_scratch(in);
+      in.cursor = d->compiled_at;
+      how = Ended::Compiled;
+      fresh = true;
+      // What the general path did may have changed what the chain's lines were checked for.
+      if (!run_compiled_compute(in, *d->compiled)) break;
+    } else {
+      if (fresh) {
+        begin_statement_line(in);
+        in.expr.string_next = in.pools.string_pool;
+        in.expr.depth = 0;
+        fresh = false;
+      }
+      how = run_statement(in, *d);
+    }
     if (how == Ended::AtKeyCheck) {
       bool checked = false;
       key_check(m, polls, bios_area, [&] {
@@ -567,7 +595,7 @@ bool run_decoded_lines(Interpreter& in) {
       if (checked && (memory.watched_version() != version || *stop)) break;
     }
     if (edge->mark != mark) {
-      DecodedLine* to = admit(in, table, forms, next, mark, high_water);
+      DecodedLine* to = admit(in, table, forms, next, mark, high_water, compiled);
       if (to == nullptr) break;
       *edge = {mark, to, d->extent > to->extent};
     }
@@ -578,7 +606,7 @@ bool run_decoded_lines(Interpreter& in) {
   if (last == nullptr) return false;
   write_state();
   in.next_offset = next;
-  leave_line_state(in, *last, how);
+  if (how != Ended::Compiled) leave_line_state(in, *last, how);
   return true;
 }
 

@@ -12,7 +12,9 @@
 //
 // Lines that run from their decoded forms one after another run back to back without
 // being fetched: the LineBuffer is written only when the chain ends (or the run ends in
-// it), with what the fetches of those lines would have left there. Every line still counts
+// it), with what the fetches of those lines would have left there. Lines with a compiled
+// C: statement (interp/compiled_line.h) run in such a chain too, with the state written
+// before each, as their fetch leaves it. Every line still counts
 // as a statement (the virtual clock, the statement budget, the stop flag) and every jump
 // still checks the keyboard for Ctrl-C.
 #pragma once
@@ -33,10 +35,11 @@ void decode_line(Interpreter& in, uint16_t length, DecodedLine& d);
 // first when it has not been; false, with nothing done, when the general path must run it.
 bool run_fetched_line(Interpreter& in);
 
-// Runs the lines from the next line offset on from their decoded forms, for as long as
-// each has one that can run now (none when a statement hook watches every statement).
-// Returns whether any ran; the line state is then as the general path leaves it after the
-// last of them.
+// Runs the lines from the next line offset on from their decoded forms or compiled
+// statements, for as long as each has one that can run now (none when a statement hook
+// watches every statement; no compiled statement where the front end's poll may wait or
+// under a trace). Returns whether any ran; the line state is then as the general path
+// leaves it after the last of them.
 bool run_decoded_lines(Interpreter& in);
 
 }  // namespace qz

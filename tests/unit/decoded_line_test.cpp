@@ -354,6 +354,32 @@ TEST(DecodedLines, ATextStoredIntoTheLineBufferEndsACompiledStatement) {
   check_both_ways(program, "");
 }
 
+TEST(DecodedLines, ATextStoredIntoTheVariableTableIsStoredByTheGeneralPath) {
+  // q$'s text is made to lie over k's entry in the VariableTable from its kind on (P x: on
+  // q$'s entry). Assigning q$ writes k's kind and value offset as they are until the fifth
+  // pass, which makes k a text: decoded lines that use k run around the assignment, in a
+  // chain that has checked them before.
+  const std::string prefix = join({"C:%a=" + std::to_string(DATA_SEG), "D:q$(10)", "C:k=0"});
+  test::Rig probe(prefix);
+  test::run(probe);
+  const uint16_t k = probe.in.expr.one_letter['k' - 'a'];
+  ASSERT_NE(k, 0);
+  const int text_field = probe.in.pools.variable_table + 2 * VARIABLE_ENTRY_SIZE + 10;
+  const int text = probe.in.pools.variable_table + k * VARIABLE_ENTRY_SIZE + 7;
+  const uint8_t* entry = probe.machine->dos_memory().ds() + text;
+  ASSERT_EQ(entry[0], VAR_NUMBER);
+  ASSERT_EQ(entry[3], 0);  // where the text's end lands
+  const std::string program = join(
+      {prefix, "PX:" + std::to_string(text_field) + "," + std::to_string(text & 0xFF),
+       "PX:" + std::to_string(text_field + 1) + "," + std::to_string(text >> 8),
+       "C:c=" + std::to_string(VAR_NUMBER), "*l C:n=n+1", "C:k=k+1",
+       "C(n=5):c=" + std::to_string(VAR_STRING),
+       "C:q$=chr(c)!!chr(" + std::to_string(entry[1]) + ")!!chr(" + std::to_string(entry[2]) + ")",
+       "C:k=k+2", "J(n<8):l", "T:#n"});
+  EXPECT_EQ(run_with(program, "", false).screen, "8");
+  check_both_ways(program, "");
+}
+
 // A writer that tells nobody: a byte written through the memory before a given statement, as
 // the program's machine code or a file read into memory writes it, with nothing told to the
 // interpreter's caches.
