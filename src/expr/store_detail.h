@@ -192,4 +192,26 @@ inline float pop_number_inline(Interpreter& in) {
   return pop_number(in);
 }
 
+// pop_string with the two common cases inline: a text record and a string variable.
+inline StringRef pop_string_inline(Interpreter& in) {
+  ExprState& st = in.expr;
+  if (st.depth > 0) {
+    uint8_t* ds = in.ds();
+    const uint8_t* p = ds + uint16_t(in.pools.operand_stack + (st.depth - 1) * OPERAND_ENTRY_SIZE);
+    if (p[8] == OPERAND_STRING) {
+      --st.depth;
+      return {ds + rd16(p + 2), rd16(p + 6)};
+    }
+    if (p[8] == OPERAND_VARIABLE) {
+      const VariableEntry e = entry_at(in, rd16(p));
+      if (e.kind() == VAR_STRING) {
+        --st.depth;
+        const uint8_t* text = ds + e.text();
+        return {text, bounded_length(text, e.bound())};
+      }
+    }
+  }
+  return pop_string(in);
+}
+
 }  // namespace qz::detail

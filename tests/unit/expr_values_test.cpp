@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "allocation_count.h"
 #include "expr/builtins.h"
@@ -324,6 +325,69 @@ TEST(Functions, ConversionsAndTexts) {
                          {"vfn(7)", "7"},
                          {R"(pnt("x"))", "x"},
                          {"int(2) + vst(3)", "5"},
+                     });
+}
+
+// The text functions go through their texts eight bytes at a time: every length up to
+// past two words, letters at the edges of the alphabet, bytes above 0x7F, NULs and blanks
+// at each place.
+TEST(Functions, TextFunctionsAtEveryLength) {
+  ExprRig rig;
+  const std::string source = "ab`{z@AZ[\xE1 q Q  x{yZ m";
+  for (std::size_t length = 0; length <= source.size(); ++length) {
+    const std::string s = source.substr(0, length);
+    std::string upper, lower, packed;
+    std::vector<std::string> words;
+    bool in_word = false;
+    for (const char c : s) {
+      upper += c >= 'a' && c <= 'z' ? char(c - 32) : c;
+      lower += c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+      if (c != ' ') packed += c;
+      if (c != ' ' && !in_word) words.emplace_back();
+      if (c != ' ') words.back() += c;
+      in_word = c != ' ';
+    }
+    const std::string quoted = "\"" + s + "\"";
+    SCOPED_TRACE(quoted);
+    EXPECT_EQ(rig.eval("cap(" + quoted + ")"), upper);
+    EXPECT_EQ(rig.eval("lwr(" + quoted + ")"), lower);
+    EXPECT_EQ(rig.eval("rsp(" + quoted + ")"), packed);
+    for (std::size_t k = 0; k <= words.size() + 1; ++k) {
+      const std::string word = k >= 1 && k <= words.size() ? words[k - 1] : "";
+      EXPECT_EQ(rig.eval("wrd(" + quoted + "," + std::to_string(k) + ")"), word) << k;
+    }
+    // Each one-character pattern from each place.
+    for (std::size_t from = 1; from <= length + 1; ++from) {
+      for (const char c : std::string("aZ m\xE1")) {
+        const std::size_t at = from - 1 < length ? s.find(c, from - 1) : std::string::npos;
+        const std::string expected = at == std::string::npos ? "0" : std::to_string(at + 1);
+        EXPECT_EQ(rig.eval("ins(" + quoted + ",\"" + std::string(1, c) + "\"," +
+                           std::to_string(from) + ")"),
+                  expected)
+            << c << " from " << from;
+      }
+    }
+  }
+  expect_values(rig, {
+                         // A NUL ends the search, but is copied as any character.
+                         {R"(ins("ab"!!chr(0)!!"xy","x",1))", "0"},
+                         {R"(ins("ab"!!chr(0)!!"xy","b",1))", "2"},
+                         {R"(ins("abcdefghij"!!chr(0),chr(0),1))", "0"},
+                         {R"(len(cap("ab"!!chr(0)!!"cdefghijk")))", "12"},
+                         {R"(len(rsp("a "!!chr(0)!!" cdefghij k")))", "11"},
+                         // Patterns of more characters, at the last places they fit.
+                         {R"(ins("abcdefghijklmnopq","pq",1))", "16"},
+                         {R"(ins("abcdefghijklmnopq","pq",16))", "16"},
+                         {R"(ins("abcdefghijklmnopq","pq",17))", "0"},
+                         {R"(ins("abcdefghijklmnopq","pqr",1))", "0"},
+                         {R"(ins("abc","abcd",1))", "0"},
+                         {R"(ins("xaxaxaxaxaxaxaxab","xab",1))", "15"},
+                         {R"(ins("banana","an",32767))", "0"},
+                         // Words longer than eight characters.
+                         {R"(wrd("abcdefghij klmnopqrstu v", 2))", "klmnopqrstu"},
+                         {R"(wrd("abcdefghij klmnopqrstu v", 3))", "v"},
+                         {R"(wrd("            x", 1))", "x"},
+                         {R"(rsp("                  "))", ""},
                      });
 }
 
