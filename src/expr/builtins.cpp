@@ -103,20 +103,9 @@ void push_changed(Interpreter& in, StringRef s, Change change) {
   finish_text(in, s.length);
 }
 
-constexpr uint64_t ONES = 0x0101'0101'0101'0101ull;
-constexpr uint64_t HIGH_BITS = 0x80 * ONES;
-constexpr uint64_t LOW_BITS = 0x7F * ONES;
-
-inline uint64_t load8(const uint8_t* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-
-// Bit 7 of each byte of w that is zero (no carry crosses a byte).
-inline uint64_t zero_bytes(uint64_t w) {
-  return ~(((w & LOW_BITS) + LOW_BITS) | w) & HIGH_BITS;
-}
+constexpr uint64_t ONES = BYTE_ONES;
+constexpr uint64_t HIGH_BITS = BYTE_HIGH_BITS;
+constexpr uint64_t LOW_BITS = BYTE_LOW_BITS;
 
 // The letters from `lo` to `hi` (a case of "a" to "z") of eight bytes with their case
 // changed: bit 0x20 of each such byte flipped, every other byte (those above 0x7F too) kept.

@@ -152,6 +152,67 @@ inline uint16_t take_temp(Interpreter& in) {
   return number_slot(in, slot);
 }
 
+inline uint64_t load8(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+inline constexpr uint64_t BYTE_ONES = 0x0101'0101'0101'0101ull;
+inline constexpr uint64_t BYTE_HIGH_BITS = 0x80 * BYTE_ONES;
+inline constexpr uint64_t BYTE_LOW_BITS = 0x7F * BYTE_ONES;
+
+// Bit 7 of each byte of w that is zero (no carry crosses a byte).
+inline uint64_t zero_bytes(uint64_t w) {
+  return ~(((w & BYTE_LOW_BITS) + BYTE_LOW_BITS) | w) & BYTE_HIGH_BITS;
+}
+
+// Stores the low `count` (below 8) bytes of w at `to`.
+inline void store_low_bytes(uint8_t* to, uint64_t w, std::size_t count) {
+  if (count & 4) {
+    const uint32_t part = uint32_t(w);
+    std::memcpy(to, &part, 4);
+    to += 4;
+    w >>= 32;
+  }
+  if (count & 2) {
+    const uint16_t part = uint16_t(w);
+    std::memcpy(to, &part, 2);
+    to += 2;
+    w >>= 16;
+  }
+  if (count & 1) *to = uint8_t(w);
+}
+
+// Copies the bytes of `from` before its first NUL, at most `limit`, and gives their count;
+// nothing beyond them is written. The source must not lie below the copy within reach of it
+// (forward_copy_is_a_move): each eight bytes are read before they are written.
+inline std::size_t copy_up_to_nul(uint8_t* to, const uint8_t* from, std::size_t limit) {
+  std::size_t i = 0;
+  for (; i + 8 <= limit; i += 8) {
+    const uint64_t w = load8(from + i);
+    if (const uint64_t zero = zero_bytes(w)) {
+      const std::size_t count = std::size_t(std::countr_zero(zero)) >> 3;
+      store_low_bytes(to + i, w, count);
+      return i + count;
+    }
+    std::memcpy(to + i, &w, sizeof w);
+  }
+  if (i == limit) return i;
+  if (limit >= 8) {
+    // The last eight bytes, without the `skip` of them copied already: those may have
+    // been written over, and are shifted out unread.
+    const std::size_t skip = i - (limit - 8);
+    const uint64_t w = load8(from + limit - 8) >> (8 * skip);
+    const uint64_t zero = zero_bytes(w) & (~uint64_t(0) >> (8 * skip));
+    const std::size_t count = zero ? std::size_t(std::countr_zero(zero)) >> 3 : limit - i;
+    store_low_bytes(to + i, w, count);
+    return i + count;
+  }
+  for (; i < limit && from[i] != 0; ++i) to[i] = from[i];
+  return i;
+}
+
 // The current length of a text of at most `bound` characters: up to its NUL.
 inline uint16_t bounded_length(const uint8_t* text, uint16_t bound) {
   const void* end = std::memchr(text, 0, bound);
@@ -193,7 +254,7 @@ inline float pop_number_inline(Interpreter& in) {
 }
 
 // pop_string with the two common cases inline: a text record and a string variable.
-inline StringRef pop_string_inline(Interpreter& in) {
+[[gnu::always_inline]] inline StringRef pop_string_inline(Interpreter& in) {
   ExprState& st = in.expr;
   if (st.depth > 0) {
     uint8_t* ds = in.ds();

@@ -523,6 +523,36 @@ TEST(VariableStore, NamesAndTokens) {
   expect_values(rig, {{"ab", "21"}, {"abc", "8"}, {"x", "12"}, {"AbC", "8"}});
 }
 
+// A text given to a string variable: its characters up to a NUL, at most the bound, then a
+// NUL; the bytes behind it stay. Every length and NUL place up to past two words of eight.
+TEST(VariableStore, StringAssignmentsStopAtTheBoundAndAtANul) {
+  ExprRig rig;
+  const std::string letters = "abcdefghijklmnopqrst";
+  for (const std::size_t bound : {1u, 7u, 8u, 9u, 16u, 17u, 24u}) {
+    for (std::size_t length = 0; length <= letters.size(); ++length) {
+      for (const std::size_t nul :
+           {length, std::size_t(0), std::size_t(3), std::size_t(8), length > 0 ? length - 1 : 0}) {
+        if (nul > length) continue;
+        // The value: the letters with a NUL at `nul` in place of one (none at `length`).
+        std::string value = "\"" + letters.substr(0, nul) + "\"";
+        if (nul < length)
+          value += "!!chr(0)!!\"" + letters.substr(nul + 1, length - nul - 1) + "\"";
+        SCOPED_TRACE(std::to_string(bound) + ": " + value);
+        rig.run({"D:s$(" + std::to_string(bound) + ")", "C:s$=\"" + std::string(bound, 'z') + "\"",
+                 "C:s$=" + value});
+        const std::size_t kept = std::min(bound, nul);
+        std::string expected = std::string(bound, 'z') + '\0';
+        expected.replace(0, kept, letters.substr(0, kept));
+        expected[kept] = '\0';
+        const uint16_t at = uint16_t(std::stoi(rig.eval("off(s$)")));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(rig.in.ds() + at), bound + 1),
+                  expected);
+        EXPECT_EQ(rig.in.expr.text_length, int16_t(kept));
+      }
+    }
+  }
+}
+
 TEST(VariableStore, NameLengthsAndDollar) {
   ExprRig rig;
   rig.run({"C:abcdefgh=5", "C:abcdef$=6", "C:abcde$=7", "C:a$=a$"});
