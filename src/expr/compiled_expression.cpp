@@ -357,22 +357,29 @@ bool ready(Interpreter& in, CompiledAssignment& a) {
   return a.target_ready && uint32_t(st.string_next) + a.pool <= st.string_end;
 }
 
+// Runs an assignment that `ready` found ready: the operand stack has room for every record
+// the steps push and the temporaries for every number they take, so the steps' own pushes
+// go without the checks.
 void run_assignment(Interpreter& in, const CompiledAssignment& a) {
   const uint16_t* vars = a.vars.data();
-  push_variable(in, vars[0]);
+  push_operand_unchecked(in, OPERAND_VARIABLE, vars[0], 0, 0, 0);
   const ExpressionStep* const end = a.steps.data() + a.steps.size();
   for (const ExpressionStep* step = a.steps.data(); step != end; ++step) {
     const ExpressionStep& s = *step;
     switch (s.kind) {
       case ExpressionStep::Variable:
-        push_variable(in, vars[s.index]);
+        push_operand_unchecked(in, OPERAND_VARIABLE, vars[s.index], 0, 0, 0);
         break;
       case ExpressionStep::Text:
-        push_text(in, s.at, s.length);
+        push_operand_unchecked(in, OPERAND_STRING, 0, s.at, 0, s.length);
         break;
-      case ExpressionStep::Number:
-        push_number_inline(in, s.value);
+      case ExpressionStep::Number: {
+        ExprState& st = in.expr;
+        const uint16_t slot = number_slot(in, st.next_temp++);
+        wrf(in.ds() + slot, float(s.value));
+        push_operand_unchecked(in, OPERAND_NUMBER, 0, 0, slot, 0);
         break;
+      }
       case ExpressionStep::Infix:
         apply_operator(in, s.op);
         break;

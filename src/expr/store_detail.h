@@ -73,14 +73,10 @@ inline void fault(Interpreter& in, Error e) {
   report_error(in, e);
 }
 
-// Pushes a record; a full stack reports "expression error" and pushes nothing.
-inline bool push_operand(Interpreter& in, uint8_t kind, uint16_t var, uint16_t text,
-                         uint16_t number, uint16_t length) {
+// Pushes a record onto a stack known to have room for it.
+inline void push_operand_unchecked(Interpreter& in, uint8_t kind, uint16_t var, uint16_t text,
+                                   uint16_t number, uint16_t length) {
   ExprState& st = in.expr;
-  if (st.depth >= OPERAND_SLOTS) {
-    fault(in, Error::Expression);
-    return false;
-  }
   // The record is put together here and stored in one piece: byte stores into the data
   // segment would make the compiler read every piece of interpreter state again.
   const uint64_t fields =
@@ -89,6 +85,16 @@ inline bool push_operand(Interpreter& in, uint8_t kind, uint16_t var, uint16_t t
   uint8_t* p = operand_bytes(in, st.depth++);
   std::memcpy(p, &fields, 8);
   std::memcpy(p + 8, &tail, 2);
+}
+
+// Pushes a record; a full stack reports "expression error" and pushes nothing.
+inline bool push_operand(Interpreter& in, uint8_t kind, uint16_t var, uint16_t text,
+                         uint16_t number, uint16_t length) {
+  if (in.expr.depth >= OPERAND_SLOTS) {
+    fault(in, Error::Expression);
+    return false;
+  }
+  push_operand_unchecked(in, kind, var, text, number, length);
   return true;
 }
 
