@@ -1,6 +1,8 @@
 #include "expr/builtins.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "expr/evaluator.h"
@@ -101,6 +103,70 @@ void push_changed(Interpreter& in, StringRef s, Change change) {
   finish_text(in, s.length);
 }
 
+constexpr uint64_t ONES = BYTE_ONES;
+constexpr uint64_t HIGH_BITS = BYTE_HIGH_BITS;
+constexpr uint64_t LOW_BITS = BYTE_LOW_BITS;
+
+// The letters from `lo` to `hi` (a case of "a" to "z") of eight bytes with their case
+// changed: bit 0x20 of each such byte flipped, every other byte (those above 0x7F too) kept.
+inline uint64_t flip_case(uint64_t w, uint8_t lo, uint8_t hi) {
+  const uint64_t low7 = w & LOW_BITS;
+  // Bit 7 of each byte: its low seven bits are at least lo / above hi (no carry crosses
+  // a byte: 0x7F plus either addend stays below 0x100).
+  const uint64_t at_least_lo = low7 + (0x80 - lo) * ONES;
+  const uint64_t above_hi = low7 + (0x7F - hi) * ONES;
+  const uint64_t letters = at_least_lo & ~above_hi & ~w & HIGH_BITS;
+  return w ^ (letters >> 2);
+}
+
+// Copies a text into the pool with the letters from `lo` to `hi` changed to the other
+// case (cap and lwr).
+void push_case_changed(Interpreter& in, StringRef s, uint8_t lo, uint8_t hi) {
+  uint8_t* to = begin_text(in, s.length);
+  if (!to) return;
+  const std::size_t n = s.length;
+  const uint8_t* from = s.text;
+  if (n >= 8 && (from + n <= to || to + n <= from)) {
+    // Eight bytes at a time, the last eight again where they overlap the ones before:
+    // the source and the copy lie apart, so the bytes written are the same either way.
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      const uint64_t w = flip_case(load8(from + i), lo, hi);
+      std::memcpy(to + i, &w, 8);
+    }
+    const uint64_t w = flip_case(load8(from + n - 8), lo, hi);
+    std::memcpy(to + n - 8, &w, 8);
+  } else {
+    // A byte at a time from the first on, as the copy may read what it wrote.
+    for (std::size_t i = 0; i < n; ++i) {
+      const uint8_t c = from[i];
+      to[i] = uint8_t(c ^ (uint8_t(c - lo) <= uint8_t(hi - lo) ? 0x20 : 0));
+    }
+  }
+  finish_text(in, s.length);
+}
+
+// The first byte equal to c in [p, end), or end; the bytes from `floor` (at most p) to end
+// may all be read.
+inline const uint8_t* find_byte(const uint8_t* floor, const uint8_t* p, const uint8_t* end,
+                                uint8_t c) {
+  const uint64_t pattern = c * ONES;
+  for (; end - p >= 8; p += 8) {
+    if (const uint64_t zero = zero_bytes(load8(p) ^ pattern))
+      return p + (std::countr_zero(zero) >> 3);
+  }
+  if (p == end) return end;
+  if (end - floor >= 8) {
+    // The last eight bytes, those before p left out.
+    const uint8_t* const last = end - 8;
+    const uint64_t zero = zero_bytes(load8(last) ^ pattern) & (~0ull << (8 * (p - last)));
+    return zero ? last + (std::countr_zero(zero) >> 3) : end;
+  }
+  for (; p != end; ++p) {
+    if (*p == c) return p;
+  }
+  return end;
+}
+
 // The key waiting, read and optionally put back into the BIOS buffer.
 double read_key(Interpreter& in, float x) {
   in.m.keyboard().poll_for_key();
@@ -177,32 +243,40 @@ void shuffle(Interpreter& in, StringRef s) {
   push_text(in, at, s.length);
 }
 
+// The k-th word (from 1) of s, words being runs of characters other than blanks; an empty
+// text at s's start when there is none.
 StringRef nth_word(StringRef s, int16_t k) {
-  uint16_t i = 0;
-  int word = 0;
-  while (i < s.length) {
-    while (i < s.length && s.text[i] == ' ') ++i;
-    if (i == s.length) break;
-    const uint16_t start = i;
-    while (i < s.length && s.text[i] != ' ') ++i;
-    if (++word == k) return {s.text + start, uint16_t(i - start)};
+  if (k <= 0) return {s.text, 0};
+  const uint8_t* p = s.text;
+  const uint8_t* const end = s.text + s.length;
+  for (;;) {
+    while (p != end && *p == ' ') ++p;
+    if (p == end) return {s.text, 0};
+    const uint8_t* const stop = find_byte(s.text, p, end, ' ');
+    if (--k == 0) return {p, uint16_t(stop - p)};
+    p = stop;
   }
-  return {s.text, 0};
 }
 
 // Where p stands in s from position `from` (from 1), or 0. A NUL in s ends the search;
 // an empty pattern is never found.
 double find_text(StringRef s, StringRef p, int32_t from) {
   if (p.length == 0) return 0;
-  for (int32_t pos = (from < 1 ? 1 : from) - 1; s.length - pos >= p.length; ++pos) {
-    const uint8_t c = s.text[pos];
-    if (c == 0) break;
-    if (c == p.text[0] && std::memcmp(s.text + pos, p.text, p.length) == 0) return pos + 1;
+  const int32_t first = (from < 1 ? 1 : from) - 1;
+  if (int32_t(s.length) - first < int32_t(p.length)) return 0;
+  // The places tried: from `first` to the last one where p fits, up to a NUL.
+  const uint8_t* at = s.text + first;
+  const uint8_t* const stop = find_byte(s.text, at, s.text + (s.length - p.length) + 1, 0);
+  for (; (at = find_byte(s.text, at, stop, p.text[0])) != stop; ++at) {
+    std::size_t k = 1;
+    while (k < p.length && at[k] == p.text[k]) ++k;
+    if (k == p.length) return double(at - s.text + 1);
   }
   return 0;
 }
 
-// Runs function `fn` on its arguments, which are on the OperandStack.
+// Runs function `fn` on its arguments, which are on the OperandStack: the functions that
+// have no handler of their own.
 void dispatch_builtin(Interpreter& in, int fn, int arguments) {
   switch (fn) {
     case Vfn:
@@ -212,43 +286,6 @@ void dispatch_builtin(Interpreter& in, int fn, int arguments) {
     case Chr:
       push_char(in, uint8_t(trunc16(pop_number(in))));
       return;
-    case Asc:
-      push_number(in, first_char(pop_string(in)));
-      return;
-    case Len:
-      push_number(in, pop_string(in).length);
-      return;
-    case Str:
-      push_string(in, pop_string(in));
-      return;
-    case Cap:
-      push_changed(in, pop_string(in),
-                   [](uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; });
-      return;
-    case Lwr:
-      push_changed(in, pop_string(in),
-                   [](uint8_t c) { return c >= 'A' && c <= 'Z' ? uint8_t(c + 32) : c; });
-      return;
-    case Rsp: {
-      const StringRef s = pop_string(in);
-      uint8_t* to = begin_text(in, s.length);
-      if (!to) return;
-      uint16_t n = 0;
-      for (uint16_t i = 0; i < s.length; ++i) {
-        if (s.text[i] != ' ') to[n++] = s.text[i];
-      }
-      finish_text(in, n);
-      return;
-    }
-    case Tsp: {
-      StringRef s = pop_string(in);
-      uint8_t* to = begin_text(in, s.length);
-      if (!to) return;
-      while (s.length > 0 && s.text[s.length - 1] == ' ') --s.length;
-      for (uint16_t i = 0; i < s.length; ++i) to[i] = s.text[i];
-      finish_text(in, s.length);
-      return;
-    }
     case Sfl:
       shuffle(in, pop_string(in));
       return;
@@ -296,12 +333,6 @@ void dispatch_builtin(Interpreter& in, int fn, int arguments) {
       finish_text(in, uint16_t(n));
       return;
     }
-    case Wrd: {
-      const int16_t k = trunc16(pop_number(in));
-      const StringRef s = pop_string(in);
-      push_string(in, nth_word(s, k));
-      return;
-    }
     case Bwa: {
       const uint8_t u = first_char(pop_string(in));
       const uint8_t s = first_char(pop_string(in));
@@ -315,19 +346,6 @@ void dispatch_builtin(Interpreter& in, int fn, int arguments) {
       const bool pair = p.length >= 2;
       const uint8_t from = pair ? p.text[0] : 0, into = pair ? p.text[1] : 0;
       push_changed(in, s, [=](uint8_t c) { return pair && c == from ? into : c; });
-      return;
-    }
-    case Ins: {
-      if (arguments == 3) {
-        const int32_t k = trunc16(pop_number(in));
-        const StringRef p = pop_string(in);
-        const StringRef s = pop_string(in);
-        push_number(in, find_text(s, p, k));
-      } else {
-        StringRef p = pop_string(in);
-        if (p.length > 1) p.length = 1;
-        push_number(in, find_text(last_answer(in), p, 1));
-      }
       return;
     }
     default:
@@ -417,6 +435,96 @@ void dispatch_builtin(Interpreter& in, int fn, int arguments) {
   push_number(in, result);
 }
 
+// The functions on texts that have handlers of their own.
+void builtin_asc(Interpreter& in, int, int) {
+  push_number_inline(in, first_char(pop_string_inline(in)));
+}
+
+void builtin_len(Interpreter& in, int, int) {
+  push_number_inline(in, pop_string_inline(in).length);
+}
+
+void builtin_str(Interpreter& in, int, int) {
+  push_string(in, pop_string_inline(in));
+}
+
+void builtin_cap(Interpreter& in, int, int) {
+  push_case_changed(in, pop_string_inline(in), 'a', 'z');
+}
+
+void builtin_lwr(Interpreter& in, int, int) {
+  push_case_changed(in, pop_string_inline(in), 'A', 'Z');
+}
+
+// The text without its blanks.
+void builtin_rsp(Interpreter& in, int, int) {
+  const StringRef s = pop_string_inline(in);
+  uint8_t* to = begin_text(in, s.length);
+  if (!to) return;
+  std::size_t n = 0;
+  if (forward_copy_is_a_move(to, s.text, s.length)) {
+    // Each character is written and kept unless it is a blank: a blank written is written
+    // over by the next character kept or by the NUL.
+    for (std::size_t i = 0; i < s.length; ++i) {
+      const uint8_t c = s.text[i];
+      to[n] = c;
+      n += c != ' ';
+    }
+  } else {
+    for (std::size_t i = 0; i < s.length; ++i) {
+      if (s.text[i] != ' ') to[n++] = s.text[i];
+    }
+  }
+  finish_text(in, uint16_t(n));
+}
+
+// The text without its trailing blanks.
+void builtin_tsp(Interpreter& in, int, int) {
+  StringRef s = pop_string_inline(in);
+  uint8_t* to = begin_text(in, s.length);
+  if (!to) return;
+  while (s.length > 0 && s.text[s.length - 1] == ' ') --s.length;
+  forward_copy(to, s.text, s.length);
+  finish_text(in, s.length);
+}
+
+void builtin_wrd(Interpreter& in, int, int) {
+  const int16_t k = trunc16(pop_number_inline(in));
+  const StringRef s = pop_string_inline(in);
+  push_string(in, nth_word(s, k));
+}
+
+void builtin_ins(Interpreter& in, int, int arguments) {
+  if (arguments == 3) {
+    const int32_t k = trunc16(pop_number_inline(in));
+    const StringRef p = pop_string_inline(in);
+    const StringRef s = pop_string_inline(in);
+    push_number_inline(in, find_text(s, p, k));
+  } else {
+    StringRef p = pop_string_inline(in);
+    if (p.length > 1) p.length = 1;
+    push_number_inline(in, find_text(last_answer(in), p, 1));
+  }
+}
+
+// The handler of each function: its own, or dispatch_builtin.
+using Handler = void (*)(Interpreter&, int, int);
+constexpr std::array<Handler, BUILTIN_NAMES.size()> make_handlers() {
+  std::array<Handler, BUILTIN_NAMES.size()> handlers{};
+  for (Handler& h : handlers) h = dispatch_builtin;
+  handlers[Asc] = builtin_asc;
+  handlers[Len] = builtin_len;
+  handlers[Str] = builtin_str;
+  handlers[Cap] = builtin_cap;
+  handlers[Lwr] = builtin_lwr;
+  handlers[Rsp] = builtin_rsp;
+  handlers[Tsp] = builtin_tsp;
+  handlers[Wrd] = builtin_wrd;
+  handlers[Ins] = builtin_ins;
+  return handlers;
+}
+constexpr auto HANDLERS = make_handlers();
+
 }  // namespace
 
 int scan_function_name(const uint8_t* text) {
@@ -429,7 +537,7 @@ int scan_function_name(const uint8_t* text) {
 }
 
 void run_builtin(Interpreter& in, int fn, int arguments) {
-  dispatch_builtin(in, fn, arguments);
+  HANDLERS[std::size_t(fn)](in, fn, arguments);
 }
 
 double random_value(Interpreter& in, float x) {
@@ -485,7 +593,7 @@ bool call_builtin(Interpreter& in) {
     return true;
   }
   ++in.cursor;
-  dispatch_builtin(in, fn, arguments);
+  HANDLERS[std::size_t(fn)](in, fn, arguments);
   return true;
 }
 

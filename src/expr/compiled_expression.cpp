@@ -1,5 +1,7 @@
 #include "expr/compiled_expression.h"
 
+#include <cstring>
+
 #include "expr/builtins.h"
 #include "expr/evaluator.h"
 #include "expr/number_format.h"
@@ -331,43 +333,57 @@ bool ready(Interpreter& in, CompiledAssignment& a) {
       if (a.vars[i] == 0) return false;
     }
     a.names_version = st.names_version;
-    a.shapes.clear();
+    // No entry's bytes read as this, so all is worked out again below.
+    a.shapes.assign(names, ~uint64_t(0));
   }
   if (st.depth != 0 || uint32_t(st.next_temp) + a.temps > USABLE_NUMBER_END - 1u) return false;
-  // The kinds and bounds decide the room needed; it is worked out again when one changed.
+  // The kinds, storage and bounds decide the room needed and whether the target takes the
+  // value; that is worked out again when one of them changed.
   uint8_t* ds = in.ds();
-  bool same = a.shapes.size() == names;
-  if (!same) a.shapes.assign(names, 0);
+  const uint16_t* const vars = a.vars.data();
+  uint64_t* const shapes = a.shapes.data();
+  bool same = true;
   for (std::size_t i = 0; i < names; ++i) {
-    const VariableEntry e(ds + a.vars[i]);
-    const uint32_t shape = e.kind() | uint32_t(e.bound()) << 8;
-    if (a.shapes[i] != shape) {
-      a.shapes[i] = shape;
+    uint64_t bytes;
+    std::memcpy(&bytes, ds + vars[i] + 6, sizeof bytes);
+    const uint64_t shape = bytes >> 8;  // kind, data, text, bound
+    if (shapes[i] != shape) {
+      shapes[i] = shape;
       same = false;
     }
   }
-  if (!same) a.pool = pool_needed(in, a);
-  if ((a.shapes[0] & 0xFF) == VAR_BLOCK) return false;  // a block is given no value
-  if (writes_tables(in, VariableEntry(ds + a.vars[0]))) return false;
-  return uint32_t(st.string_next) + a.pool <= st.string_end;
+  if (!same) [[unlikely]] {
+    a.pool = pool_needed(in, a);
+    const VariableEntry target(ds + vars[0]);
+    // A block is given no value.
+    a.target_ready = target.kind() != VAR_BLOCK && !writes_tables(in, target);
+  }
+  return a.target_ready && uint32_t(st.string_next) + a.pool <= st.string_end;
 }
 
+// Runs an assignment that `ready` found ready: the operand stack has room for every record
+// the steps push and the temporaries for every number they take, so the steps' own pushes
+// go without the checks.
 void run_assignment(Interpreter& in, const CompiledAssignment& a) {
   const uint16_t* vars = a.vars.data();
-  push_variable(in, vars[0]);
+  push_operand_unchecked(in, OPERAND_VARIABLE, vars[0], 0, 0, 0);
   const ExpressionStep* const end = a.steps.data() + a.steps.size();
   for (const ExpressionStep* step = a.steps.data(); step != end; ++step) {
     const ExpressionStep& s = *step;
     switch (s.kind) {
       case ExpressionStep::Variable:
-        push_variable(in, vars[s.index]);
+        push_operand_unchecked(in, OPERAND_VARIABLE, vars[s.index], 0, 0, 0);
         break;
       case ExpressionStep::Text:
-        push_text(in, s.at, s.length);
+        push_operand_unchecked(in, OPERAND_STRING, 0, s.at, 0, s.length);
         break;
-      case ExpressionStep::Number:
-        push_number_inline(in, s.value);
+      case ExpressionStep::Number: {
+        ExprState& st = in.expr;
+        const uint16_t slot = number_slot(in, st.next_temp++);
+        wrf(in.ds() + slot, float(s.value));
+        push_operand_unchecked(in, OPERAND_NUMBER, 0, 0, slot, 0);
         break;
+      }
       case ExpressionStep::Infix:
         apply_operator(in, s.op);
         break;
@@ -400,9 +416,11 @@ bool compile_compute(const uint8_t* line, uint16_t at, CompiledCompute& c) {
 }
 
 bool run_compiled_compute(Interpreter& in, CompiledCompute& c) {
-  for (std::size_t k = 0; k < c.assignments.size(); ++k) {
-    CompiledAssignment& a = c.assignments[k];
-    if (k > 0) reset_scratch(in);
+  CompiledAssignment* const first = c.assignments.data();
+  CompiledAssignment* const end = first + c.assignments.size();
+  for (CompiledAssignment* next = first; next != end; ++next) {
+    CompiledAssignment& a = *next;
+    if (next != first) reset_scratch(in);
     if (!ready(in, a)) {
       // The general path from here, with nothing of this assignment done.
       in.cursor = a.start;

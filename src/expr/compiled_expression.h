@@ -54,10 +54,12 @@ struct CompiledAssignment {
   uint32_t names_version = 0;
   std::vector<ExpressionStep> steps;
   uint16_t temps = 0;  // at most this many number temporaries taken
-  // The StringPool bytes the steps can take at most, worked out while the variables were
-  // of these kinds and bounds (kind | bound << 8 for each name; empty: not worked out).
-  std::vector<uint32_t> shapes;
+  // The StringPool bytes the steps can take at most, and whether the target can be given
+  // the value in place, worked out while the variables' entries held these kinds, storage
+  // and bounds (the entry's bytes from its kind on for each name).
+  std::vector<uint64_t> shapes;
   uint32_t pool = 0;
+  bool target_ready = false;
 };
 
 // The assignments of a C: statement, from the cursor after "C:" and its blanks on.

@@ -238,8 +238,8 @@ int compare_texts(StringRef left, StringRef right) {
 
 // Joins the left and right texts in the StringPool.
 void concatenate(Interpreter& in) {
-  const StringRef right = pop_string(in);
-  const StringRef left = pop_string(in);
+  const StringRef right = pop_string_inline(in);
+  const StringRef left = pop_string_inline(in);
   ExprState& st = in.expr;
   const uint32_t length = uint32_t(left.length) + right.length;
   if (st.string_next > st.string_end || length + 10 > uint32_t(st.string_end - st.string_next)) {

@@ -73,14 +73,10 @@ inline void fault(Interpreter& in, Error e) {
   report_error(in, e);
 }
 
-// Pushes a record; a full stack reports "expression error" and pushes nothing.
-inline bool push_operand(Interpreter& in, uint8_t kind, uint16_t var, uint16_t text,
-                         uint16_t number, uint16_t length) {
+// Pushes a record onto a stack known to have room for it.
+inline void push_operand_unchecked(Interpreter& in, uint8_t kind, uint16_t var, uint16_t text,
+                                   uint16_t number, uint16_t length) {
   ExprState& st = in.expr;
-  if (st.depth >= OPERAND_SLOTS) {
-    fault(in, Error::Expression);
-    return false;
-  }
   // The record is put together here and stored in one piece: byte stores into the data
   // segment would make the compiler read every piece of interpreter state again.
   const uint64_t fields =
@@ -89,6 +85,16 @@ inline bool push_operand(Interpreter& in, uint8_t kind, uint16_t var, uint16_t t
   uint8_t* p = operand_bytes(in, st.depth++);
   std::memcpy(p, &fields, 8);
   std::memcpy(p + 8, &tail, 2);
+}
+
+// Pushes a record; a full stack reports "expression error" and pushes nothing.
+inline bool push_operand(Interpreter& in, uint8_t kind, uint16_t var, uint16_t text,
+                         uint16_t number, uint16_t length) {
+  if (in.expr.depth >= OPERAND_SLOTS) {
+    fault(in, Error::Expression);
+    return false;
+  }
+  push_operand_unchecked(in, kind, var, text, number, length);
   return true;
 }
 
@@ -152,6 +158,67 @@ inline uint16_t take_temp(Interpreter& in) {
   return number_slot(in, slot);
 }
 
+inline uint64_t load8(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+inline constexpr uint64_t BYTE_ONES = 0x0101'0101'0101'0101ull;
+inline constexpr uint64_t BYTE_HIGH_BITS = 0x80 * BYTE_ONES;
+inline constexpr uint64_t BYTE_LOW_BITS = 0x7F * BYTE_ONES;
+
+// Bit 7 of each byte of w that is zero (no carry crosses a byte).
+inline uint64_t zero_bytes(uint64_t w) {
+  return ~(((w & BYTE_LOW_BITS) + BYTE_LOW_BITS) | w) & BYTE_HIGH_BITS;
+}
+
+// Stores the low `count` (below 8) bytes of w at `to`.
+inline void store_low_bytes(uint8_t* to, uint64_t w, std::size_t count) {
+  if (count & 4) {
+    const uint32_t part = uint32_t(w);
+    std::memcpy(to, &part, 4);
+    to += 4;
+    w >>= 32;
+  }
+  if (count & 2) {
+    const uint16_t part = uint16_t(w);
+    std::memcpy(to, &part, 2);
+    to += 2;
+    w >>= 16;
+  }
+  if (count & 1) *to = uint8_t(w);
+}
+
+// Copies the bytes of `from` before its first NUL, at most `limit`, and gives their count;
+// nothing beyond them is written. The source must not lie below the copy within reach of it
+// (forward_copy_is_a_move): each eight bytes are read before they are written.
+inline std::size_t copy_up_to_nul(uint8_t* to, const uint8_t* from, std::size_t limit) {
+  std::size_t i = 0;
+  for (; i + 8 <= limit; i += 8) {
+    const uint64_t w = load8(from + i);
+    if (const uint64_t zero = zero_bytes(w)) {
+      const std::size_t count = std::size_t(std::countr_zero(zero)) >> 3;
+      store_low_bytes(to + i, w, count);
+      return i + count;
+    }
+    std::memcpy(to + i, &w, sizeof w);
+  }
+  if (i == limit) return i;
+  if (limit >= 8) {
+    // The last eight bytes, without the `skip` of them copied already: those may have
+    // been written over, and are shifted out unread.
+    const std::size_t skip = i - (limit - 8);
+    const uint64_t w = load8(from + limit - 8) >> (8 * skip);
+    const uint64_t zero = zero_bytes(w) & (~uint64_t(0) >> (8 * skip));
+    const std::size_t count = zero ? std::size_t(std::countr_zero(zero)) >> 3 : limit - i;
+    store_low_bytes(to + i, w, count);
+    return i + count;
+  }
+  for (; i < limit && from[i] != 0; ++i) to[i] = from[i];
+  return i;
+}
+
 // The current length of a text of at most `bound` characters: up to its NUL.
 inline uint16_t bounded_length(const uint8_t* text, uint16_t bound) {
   const void* end = std::memchr(text, 0, bound);
@@ -190,6 +257,28 @@ inline float pop_number_inline(Interpreter& in) {
     }
   }
   return pop_number(in);
+}
+
+// pop_string with the two common cases inline: a text record and a string variable.
+[[gnu::always_inline]] inline StringRef pop_string_inline(Interpreter& in) {
+  ExprState& st = in.expr;
+  if (st.depth > 0) {
+    uint8_t* ds = in.ds();
+    const uint8_t* p = ds + uint16_t(in.pools.operand_stack + (st.depth - 1) * OPERAND_ENTRY_SIZE);
+    if (p[8] == OPERAND_STRING) {
+      --st.depth;
+      return {ds + rd16(p + 2), rd16(p + 6)};
+    }
+    if (p[8] == OPERAND_VARIABLE) {
+      const VariableEntry e = entry_at(in, rd16(p));
+      if (e.kind() == VAR_STRING) {
+        --st.depth;
+        const uint8_t* text = ds + e.text();
+        return {text, bounded_length(text, e.bound())};
+      }
+    }
+  }
+  return pop_string(in);
 }
 
 }  // namespace qz::detail

@@ -420,14 +420,12 @@ void assign_value(Interpreter& in) {
     case OPERAND_VARIABLE: {
       VariableEntry e(ds + target.var);
       if (e.kind() == VAR_STRING) {
-        StringRef v = pop_string(in);
+        StringRef v = pop_string_inline(in);
         uint8_t* text = ds + e.text();
         const uint16_t limit = std::min<uint16_t>(e.bound(), v.length);
         uint16_t count = 0;
         if (forward_copy_is_a_move(text, v.text, limit)) {
-          const void* end = limit ? std::memchr(v.text, 0, limit) : nullptr;
-          count = end ? uint16_t(static_cast<const uint8_t*>(end) - v.text) : limit;
-          std::memmove(text, v.text, count);
+          count = uint16_t(copy_up_to_nul(text, v.text, limit));
         } else {
           // The value lies a little below the text it is copied into: a character at a time,
           // as the copy reads what it wrote.
@@ -442,7 +440,7 @@ void assign_value(Interpreter& in) {
         pop_operand(in);
         fault(in, Error::Variable);  // a block's contents are set by F: only
       } else {
-        float v = pop_number(in);
+        float v = pop_number_inline(in);
         wrf(ds + e.data(), v);
       }
       break;

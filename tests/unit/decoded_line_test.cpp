@@ -219,6 +219,10 @@ std::vector<Case> cases() {
        "abc d6D/abc d6D-2.5/abc d6D/100.75/9.666|666/4.1023893/6/0/1.2345678e+016/7"},
       {"a name made after the line was compiled",
        join({"*l C:k=k+1", "C:t$=\"x\"!!v", "C(k=2):v=5", "J(k<3):l", "T:#t$"}), "5"},
+      {"a string target given a shorter text of its own under a compiled line",
+       join({"D:t$(20)", "*l C:k=k+1", "C:t$=\"abcdefghij\"!!k", "D(k=2):t$(4)", "J(k<4):l",
+             "T:#t$/#(%len)"}),
+       "abcd/4"},
       {"a variable that becomes a string under a compiled line",
        join({"*l C:k=k+1", "C:t=v!!\"7\"", "D(k=2):v(20)", "C(k=2):v=\"12\"", "J(k<4):l", "T:#t"}),
        "127"},
@@ -384,11 +388,12 @@ TEST(DecodedLines, ATextStoredIntoTheVariableTableIsStoredByTheGeneralPath) {
 // the program's machine code or a file read into memory writes it, with nothing told to the
 // interpreter's caches.
 struct RawWrite {
-  enum Where { Text, LabelTable };
+  enum Where { Text, LabelTable, VariableTable };
   uint64_t before_statement;
   Where where;
-  uint16_t offset;  // in the program text or the LabelTable
+  uint16_t offset;  // in the program text, the LabelTable or the VariableTable
   uint8_t byte;
+  int next_byte = -1;  // written after it when not -1
   uint16_t segment = 0, base = 0;
   uint64_t statements = 0;
 };
@@ -397,6 +402,8 @@ bool raw_write(void* context, Machine& m) {
   auto& w = *static_cast<RawWrite*>(context);
   if (++w.statements == w.before_statement) {
     m.memory().write8(w.segment, uint16_t(w.base + w.offset), w.byte);
+    if (w.next_byte >= 0)
+      m.memory().write8(w.segment, uint16_t(w.base + w.offset + 1), uint8_t(w.next_byte));
   }
   return false;
 }
@@ -405,7 +412,9 @@ Result run_writing(const std::string& program, RawWrite write, bool decoded) {
   test::Rig rig(program);
   rig.in.decoded_lines = decoded;
   write.segment = write.where == RawWrite::Text ? rig.in.text_segment : DATA_SEG;
-  write.base = write.where == RawWrite::Text ? 0 : rig.in.pools.label_table;
+  write.base = write.where == RawWrite::Text         ? 0
+               : write.where == RawWrite::LabelTable ? rig.in.pools.label_table
+                                                     : rig.in.pools.variable_table;
   rig.in.run.statement_hook = raw_write;
   rig.in.run.statement_hook_context = &write;
   test::run(rig);
@@ -441,6 +450,13 @@ TEST(DecodedLines, AWriteThatTellsNobodyIsSeenByBothPaths) {
        join({"D:t$(20)", "*l C:t$=\"ab\"!!k", "C:k=k+1", "J(k<4):l", "T:#t$"}),
        {9, RawWrite::Text, 19, 'X'},
        "Xb3"},
+      // q$'s text is moved into the LineBuffer over the ";" of the compiled line that assigns
+      // it, after the line ran three times: from then on the value ends the line there.
+      {"the storage of a compiled line's target",
+       join({"D:q$(10)", "*l C:n=n+1", "C:q$=\"AB\";k=k+1", "J(n<5):l", "T:#k/#n"}),
+       {10, RawWrite::VariableTable, 2 * VARIABLE_ENTRY_SIZE + 10, (ds::LINE_BUFFER + 9) & 0xFF,
+        (ds::LINE_BUFFER + 9) >> 8},
+       "3/5"},
       // The LabelTable's entry of l (offset 0) is made to say 22, the line "T:#k", after the
       // jump to l was taken once.
       {"the LabelTable under a decoded jump",

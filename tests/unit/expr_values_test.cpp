@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "allocation_count.h"
 #include "expr/builtins.h"
@@ -327,6 +328,69 @@ TEST(Functions, ConversionsAndTexts) {
                      });
 }
 
+// The text functions go through their texts eight bytes at a time: every length up to
+// past two words, letters at the edges of the alphabet, bytes above 0x7F, NULs and blanks
+// at each place.
+TEST(Functions, TextFunctionsAtEveryLength) {
+  ExprRig rig;
+  const std::string source = "ab`{z@AZ[\xE1 q Q  x{yZ m";
+  for (std::size_t length = 0; length <= source.size(); ++length) {
+    const std::string s = source.substr(0, length);
+    std::string upper, lower, packed;
+    std::vector<std::string> words;
+    bool in_word = false;
+    for (const char c : s) {
+      upper += c >= 'a' && c <= 'z' ? char(c - 32) : c;
+      lower += c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+      if (c != ' ') packed += c;
+      if (c != ' ' && !in_word) words.emplace_back();
+      if (c != ' ') words.back() += c;
+      in_word = c != ' ';
+    }
+    const std::string quoted = "\"" + s + "\"";
+    SCOPED_TRACE(quoted);
+    EXPECT_EQ(rig.eval("cap(" + quoted + ")"), upper);
+    EXPECT_EQ(rig.eval("lwr(" + quoted + ")"), lower);
+    EXPECT_EQ(rig.eval("rsp(" + quoted + ")"), packed);
+    for (std::size_t k = 0; k <= words.size() + 1; ++k) {
+      const std::string word = k >= 1 && k <= words.size() ? words[k - 1] : "";
+      EXPECT_EQ(rig.eval("wrd(" + quoted + "," + std::to_string(k) + ")"), word) << k;
+    }
+    // Each one-character pattern from each place.
+    for (std::size_t from = 1; from <= length + 1; ++from) {
+      for (const char c : std::string("aZ m\xE1")) {
+        const std::size_t at = from - 1 < length ? s.find(c, from - 1) : std::string::npos;
+        const std::string expected = at == std::string::npos ? "0" : std::to_string(at + 1);
+        EXPECT_EQ(rig.eval("ins(" + quoted + ",\"" + std::string(1, c) + "\"," +
+                           std::to_string(from) + ")"),
+                  expected)
+            << c << " from " << from;
+      }
+    }
+  }
+  expect_values(rig, {
+                         // A NUL ends the search, but is copied as any character.
+                         {R"(ins("ab"!!chr(0)!!"xy","x",1))", "0"},
+                         {R"(ins("ab"!!chr(0)!!"xy","b",1))", "2"},
+                         {R"(ins("abcdefghij"!!chr(0),chr(0),1))", "0"},
+                         {R"(len(cap("ab"!!chr(0)!!"cdefghijk")))", "12"},
+                         {R"(len(rsp("a "!!chr(0)!!" cdefghij k")))", "11"},
+                         // Patterns of more characters, at the last places they fit.
+                         {R"(ins("abcdefghijklmnopq","pq",1))", "16"},
+                         {R"(ins("abcdefghijklmnopq","pq",16))", "16"},
+                         {R"(ins("abcdefghijklmnopq","pq",17))", "0"},
+                         {R"(ins("abcdefghijklmnopq","pqr",1))", "0"},
+                         {R"(ins("abc","abcd",1))", "0"},
+                         {R"(ins("xaxaxaxaxaxaxaxab","xab",1))", "15"},
+                         {R"(ins("banana","an",32767))", "0"},
+                         // Words longer than eight characters.
+                         {R"(wrd("abcdefghij klmnopqrstu v", 2))", "klmnopqrstu"},
+                         {R"(wrd("abcdefghij klmnopqrstu v", 3))", "v"},
+                         {R"(wrd("            x", 1))", "x"},
+                         {R"(rsp("                  "))", ""},
+                     });
+}
+
 TEST(Functions, ArgumentErrors) {
   ExprRig rig;
   for (std::string_view bad : {"abs()", "abs(1", "abs(1,2)", "dec(1)", "dec(1,)", "ins(1,2)",
@@ -457,6 +521,36 @@ TEST(VariableStore, NamesAndTokens) {
   rig.run({"C:ab=ab+10;abc=abc*2;x=x+x"});
   rig.run({"C:ab=ab+10;abc=abc*2;x=x+x"});
   expect_values(rig, {{"ab", "21"}, {"abc", "8"}, {"x", "12"}, {"AbC", "8"}});
+}
+
+// A text given to a string variable: its characters up to a NUL, at most the bound, then a
+// NUL; the bytes behind it stay. Every length and NUL place up to past two words of eight.
+TEST(VariableStore, StringAssignmentsStopAtTheBoundAndAtANul) {
+  ExprRig rig;
+  const std::string letters = "abcdefghijklmnopqrst";
+  for (const std::size_t bound : {1u, 7u, 8u, 9u, 16u, 17u, 24u}) {
+    for (std::size_t length = 0; length <= letters.size(); ++length) {
+      for (const std::size_t nul :
+           {length, std::size_t(0), std::size_t(3), std::size_t(8), length > 0 ? length - 1 : 0}) {
+        if (nul > length) continue;
+        // The value: the letters with a NUL at `nul` in place of one (none at `length`).
+        std::string value = "\"" + letters.substr(0, nul) + "\"";
+        if (nul < length)
+          value += "!!chr(0)!!\"" + letters.substr(nul + 1, length - nul - 1) + "\"";
+        SCOPED_TRACE(std::to_string(bound) + ": " + value);
+        rig.run({"D:s$(" + std::to_string(bound) + ")", "C:s$=\"" + std::string(bound, 'z') + "\"",
+                 "C:s$=" + value});
+        const std::size_t kept = std::min(bound, nul);
+        std::string expected = std::string(bound, 'z') + '\0';
+        expected.replace(0, kept, letters.substr(0, kept));
+        expected[kept] = '\0';
+        const uint16_t at = uint16_t(std::stoi(rig.eval("off(s$)")));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(rig.in.ds() + at), bound + 1),
+                  expected);
+        EXPECT_EQ(rig.in.expr.text_length, int16_t(kept));
+      }
+    }
+  }
 }
 
 TEST(VariableStore, NameLengthsAndDollar) {
