@@ -511,7 +511,7 @@ bool run_decoded_lines(Interpreter& in) {
   bool fresh = true;        // whether the statement line and the scratch state are to be reset
   bool pending = false;     // whether the LineBuffer lacks its text
   bool write_last = false;  // whether it must have it before the next line
-  const DecodedLine* last_jump = nullptr;  // the jump made last
+  const DecodedLine* last_jump = nullptr;  // the jump made last, while not written
   uint16_t next = d->chain_offset;         // the line to run next
 
   // The state the general path leaves where the chain is (after `last`), but for the next
@@ -530,6 +530,7 @@ bool run_decoded_lines(Interpreter& in) {
       in.flow.name = last_jump->jump_name;
       in.flow.name_start = last_jump->name_start;
       jump_done(in);
+      last_jump = nullptr;  // written
     }
   };
 
