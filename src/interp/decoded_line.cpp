@@ -427,6 +427,8 @@ DecodedLine* admit(Interpreter& in, const LineTable& table, DecodedLine* forms, 
   }
   d->chain_mark = mark;
   d->chain_offset = offset;
+  // The high-water mark only grows in a chain: a line behind it now stays behind it.
+  d->chain_marks = d->label == DecodedLine::AnonymousLabel || offset > high_water;
   d->chain_next = line.next;
   return d;
 }
@@ -504,6 +506,7 @@ bool run_decoded_lines(Interpreter& in) {
   const bool poll_may_wait = r.poll_may_wait;
   // Whether the front end is polled at a jump (only the poll may change it).
   bool polls = m.front_end() != nullptr && m.front_end_polls();
+  bool poll_waits = poll_may_wait && polls;  // then the general path makes the jump
   const uint8_t* const bios_area = m.keyboard().data_area();
   const uint64_t version = memory.watched_version();
   const DecodedLine* last = nullptr;  // the line run last, and how it ended
@@ -542,7 +545,7 @@ bool run_decoded_lines(Interpreter& in) {
   // leaves it out of Asyncify's instrumentation, cmake/Web.cmake). A stop asked for from
   // outside is seen at the next jump.
   for (;;) {
-    if (d->kind == DecodedLine::Jump && (*stop || (poll_may_wait && polls))) break;
+    if (d->kind == DecodedLine::Jump && (*stop || poll_waits)) break;
     if (started == quiet) break;
     if (write_last) {
       in.current_offset = last->chain_offset;
@@ -550,8 +553,10 @@ bool run_decoded_lines(Interpreter& in) {
     }
     pending = true;
     ++started;
-    if (d->label == DecodedLine::AnonymousLabel) in.anonymous_label_line = d->chain_offset;
-    if (d->chain_offset > high_water) high_water = uint16_t(d->chain_offset + 1);
+    if (d->chain_marks) [[unlikely]] {
+      if (d->label == DecodedLine::AnonymousLabel) in.anonymous_label_line = d->chain_offset;
+      if (d->chain_offset > high_water) high_water = uint16_t(d->chain_offset + 1);
+    }
     last = d;
     DecodedLine::ChainEdge* edge = &d->next_edge;
     next = d->chain_next;
@@ -586,7 +591,10 @@ bool run_decoded_lines(Interpreter& in) {
         leave_line_state(in, *d, Ended::AtKeyCheck);
         checked = true;
       });
-      if (checked) polls = m.front_end() != nullptr && m.front_end_polls();
+      if (checked) {
+        polls = m.front_end() != nullptr && m.front_end_polls();
+        poll_waits = poll_may_wait && polls;
+      }
       how = Ended::Jumped;
       last_jump = d;
       edge = &d->jump_edge;

@@ -110,6 +110,9 @@ struct DecodedLine {
   // offset and the next line's as that run found them.
   uint64_t chain_mark = 0;
   uint16_t chain_offset = 0, chain_next = 0;
+  // Whether the line has an anonymous label or lay beyond the high-water mark then: the
+  // chain then takes those steps of the line (rarely needed in a loop).
+  bool chain_marks = false;
   // The line a run of decoded lines went on to after this one, to the next line or by the
   // jump, kept for the rest of the run `mark` (in it no line's form is made or moved), and
   // whether this line's text must be written into the LineBuffer before that one runs
