@@ -398,7 +398,15 @@ void run_assignment(Interpreter& in, const CompiledAssignment& a) {
         break;
     }
   }
-  assign_value(in);
+  // The store assign_value makes, for what ready() leaves: the target's record and the
+  // value's on the stack, the target a number or a text variable.
+  const VariableEntry target(in.ds() + vars[0]);
+  if (target.kind() == VAR_STRING) {
+    store_text_value(in, target, pop_string_inline(in));
+  } else {
+    set_number_value(in, target, pop_number_inline(in));
+  }
+  in.expr.depth = 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // evaluator, the built-in functions and the statements of this directory.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -279,6 +280,26 @@ inline float pop_number_inline(Interpreter& in) {
     }
   }
   return pop_string(in);
+}
+
+// Stores a text into a string variable as assign_value does: its bytes before a NUL, at
+// most the variable's bound, then a NUL; %len becomes their count.
+[[gnu::always_inline]] inline void store_text_value(Interpreter& in, VariableEntry e, StringRef v) {
+  uint8_t* text = in.ds() + e.text();
+  const uint16_t limit = std::min<uint16_t>(e.bound(), v.length);
+  uint16_t count = 0;
+  if (forward_copy_is_a_move(text, v.text, limit)) {
+    count = uint16_t(copy_up_to_nul(text, v.text, limit));
+  } else {
+    // The value lies a little below the text it is copied into: a character at a time, as
+    // the copy reads what it wrote.
+    while (count < limit && v.text[count] != 0) {
+      text[count] = v.text[count];
+      ++count;
+    }
+  }
+  text[count] = 0;
+  in.expr.text_length = int16_t(count);
 }
 
 }  // namespace qz::detail

@@ -420,22 +420,7 @@ void assign_value(Interpreter& in) {
     case OPERAND_VARIABLE: {
       VariableEntry e(ds + target.var);
       if (e.kind() == VAR_STRING) {
-        StringRef v = pop_string_inline(in);
-        uint8_t* text = ds + e.text();
-        const uint16_t limit = std::min<uint16_t>(e.bound(), v.length);
-        uint16_t count = 0;
-        if (forward_copy_is_a_move(text, v.text, limit)) {
-          count = uint16_t(copy_up_to_nul(text, v.text, limit));
-        } else {
-          // The value lies a little below the text it is copied into: a character at a time,
-          // as the copy reads what it wrote.
-          while (count < limit && v.text[count] != 0) {
-            text[count] = v.text[count];
-            ++count;
-          }
-        }
-        text[count] = 0;
-        st.text_length = int16_t(count);
+        store_text_value(in, e, pop_string_inline(in));
       } else if (e.kind() == VAR_BLOCK) {
         pop_operand(in);
         fault(in, Error::Variable);  // a block's contents are set by F: only
