@@ -43,14 +43,18 @@ bool run_compiled_line(Interpreter& in, DecodedLine& d) {
   if (in.search != SearchKind::None || in.waiting_for_p || in.waiting_for_m ||
       in.run.trace != nullptr)
     return false;
+  run_compiled_statement(in, d);
+  return true;
+}
+
+bool run_compiled_statement(Interpreter& in, DecodedLine& d) {
   // What the dispatcher does before it calls C:'s handler.
   in.label_name[0] = 0;
   note_line_passed(in);
   begin_statement_line(in);
   reset_scratch(in);
   in.cursor = d.compiled_at;
-  run_compiled_compute(in, *d.compiled);
-  return true;
+  return run_compiled_compute(in, *d.compiled);
 }
 
 }  // namespace qz

@@ -18,4 +18,9 @@ struct Interpreter;
 // with nothing done, when the general path must run it.
 bool run_compiled_line(Interpreter& in, DecodedLine& d);
 
+// Runs the fetched line's compiled statement (the line compiled, no search, wait or trace
+// under way): the line's steps as the dispatcher takes them, then the statement. False when
+// the general path ran the rest of it (run_compiled_compute).
+bool run_compiled_statement(Interpreter& in, DecodedLine& d);
+
 }  // namespace qz

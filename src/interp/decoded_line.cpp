@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstring>
 
-#include "expr/compiled_expression.h"
 #include "expr/simple_expression.h"
 #include "expr/store_detail.h"
 #include "interp/compiled_line.h"
@@ -301,10 +300,9 @@ bool values_in_number_pool(const Interpreter& in, const DecodedLine& d) {
   return true;
 }
 
-// How a decoded line ended: its condition failed, it computed, it is at its jump's Ctrl-C
-// check, it jumped to a known line, or it searched for its label.
-// (Compiled: a compiled line ran, which leaves its line state itself.)
-enum class Ended : uint8_t { ConditionFailed, Computed, AtKeyCheck, Jumped, Searched, Compiled };
+// How a line ended: its condition failed, it computed, it is at its jump's Ctrl-C check, it
+// jumped, or its compiled statement ran (which leaves its line state itself).
+enum class Ended : uint8_t { ConditionFailed, Computed, AtKeyCheck, Jumped, Compiled };
 
 // The state every decoded line writes and no line of a chain reads: the line's label, the
 // next temporary and the cursor. A chain leaves it only for the line it ends after, and
@@ -566,14 +564,10 @@ bool run_decoded_lines(Interpreter& in) {
       // written as its fetch leaves it (run_compiled_line's steps), and leaves its own.
       write_state();
       in.next_offset = d->chain_next;
-      in.label_name[0] = 0;
-      begin_statement_line(in);
-      reset_scratch(in);
-      in.cursor = d->compiled_at;
       how = Ended::Compiled;
       fresh = true;
       // What the general path did may have changed what the chain's lines were checked for.
-      if (!run_compiled_compute(in, *d->compiled)) break;
+      if (!run_compiled_statement(in, *d)) break;
     } else {
       if (fresh) {
         begin_statement_line(in);
