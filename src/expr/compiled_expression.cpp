@@ -413,32 +413,41 @@ void run_assignment(Interpreter& in, const CompiledAssignment& a) {
 
 bool compile_compute(const uint8_t* line, uint16_t at, CompiledCompute& c) {
   c.assignments.clear();
+  c.reads_line = false;
   for (;;) {
     if (c.assignments.size() >= MAX_ASSIGNMENTS) return false;
     CompiledAssignment& a = c.assignments.emplace_back();
     const uint16_t after = compile_assignment(line, at, a);
     if (after == 0) return false;
+    for (const ExpressionStep& s : a.steps) c.reads_line |= s.kind == ExpressionStep::Text;
     if (line[after] != ';') return true;
     at = uint16_t(after + 1);
   }
 }
 
-bool run_compiled_compute(Interpreter& in, CompiledCompute& c) {
+std::size_t run_ready_assignments(Interpreter& in, CompiledCompute& c) {
   CompiledAssignment* const first = c.assignments.data();
   CompiledAssignment* const end = first + c.assignments.size();
   for (CompiledAssignment* next = first; next != end; ++next) {
     CompiledAssignment& a = *next;
     if (next != first) reset_scratch(in);
-    if (!ready(in, a)) {
-      // The general path from here, with nothing of this assignment done.
-      in.cursor = a.start;
-      compute_statement(in);
-      return false;
-    }
+    if (!ready(in, a)) return std::size_t(next - first);
     run_assignment(in, a);
     in.cursor = a.end;
   }
-  return true;
+  return c.assignments.size();
+}
+
+void compute_rest(Interpreter& in, const CompiledCompute& c, std::size_t k) {
+  in.cursor = c.assignments[k].start;
+  compute_statement(in);
+}
+
+bool run_compiled_compute(Interpreter& in, CompiledCompute& c) {
+  const std::size_t k = run_ready_assignments(in, c);
+  if (k == c.assignments.size()) return true;
+  compute_rest(in, c, k);
+  return false;
 }
 
 }  // namespace qz

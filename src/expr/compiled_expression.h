@@ -14,6 +14,7 @@
 // nothing done before: an error is then reported from the same line, cut at the same place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,7 @@ struct CompiledAssignment {
 // The assignments of a C: statement, from the cursor after "C:" and its blanks on.
 struct CompiledCompute {
   std::vector<CompiledAssignment> assignments;
+  bool reads_line = false;  // whether a step pushes a text literal of the LineBuffer
 };
 
 // Reads the assignments of a C: statement from `line` at `at`; false when a part of them
@@ -77,5 +79,13 @@ bool compile_compute(const uint8_t* line, uint16_t at, CompiledCompute& c);
 // LineBuffer, the VariableTable or the LabelTable, no name was made and no kind changed.
 // False when the general path ran the rest of the statement.
 bool run_compiled_compute(Interpreter& in, CompiledCompute& c);
+
+// The two halves of run_compiled_compute, for a caller that must write state of its own
+// before the general path runs: the assignments run from their steps while each is ready
+// (how many ran), and the rest of the statement run by the general path from assignment k,
+// nothing of which has been done. The LineBuffer must hold the line for the second, and for
+// the first where `reads_line`.
+std::size_t run_ready_assignments(Interpreter& in, CompiledCompute& c);
+void compute_rest(Interpreter& in, const CompiledCompute& c, std::size_t k);
 
 }  // namespace qz

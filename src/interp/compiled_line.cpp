@@ -47,13 +47,17 @@ bool run_compiled_line(Interpreter& in, DecodedLine& d) {
   return true;
 }
 
-bool run_compiled_statement(Interpreter& in, DecodedLine& d) {
-  // What the dispatcher does before it calls C:'s handler.
+void begin_compiled_statement(Interpreter& in, const DecodedLine& d) {
+  // What the dispatcher does before it calls C:'s handler, but for the high-water mark.
   in.label_name[0] = 0;
-  note_line_passed(in);
   begin_statement_line(in);
   reset_scratch(in);
   in.cursor = d.compiled_at;
+}
+
+bool run_compiled_statement(Interpreter& in, DecodedLine& d) {
+  note_line_passed(in);
+  begin_compiled_statement(in, d);
   return run_compiled_compute(in, *d.compiled);
 }
 

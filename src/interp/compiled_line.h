@@ -23,4 +23,8 @@ bool run_compiled_line(Interpreter& in, DecodedLine& d);
 // the general path ran the rest of it (run_compiled_compute).
 bool run_compiled_statement(Interpreter& in, DecodedLine& d);
 
+// The steps run_compiled_statement takes before the statement, but for the high-water mark
+// (a chain of lines keeps that itself).
+void begin_compiled_statement(Interpreter& in, const DecodedLine& d);
+
 }  // namespace qz

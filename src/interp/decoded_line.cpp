@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "expr/compiled_expression.h"
 #include "expr/simple_expression.h"
 #include "expr/store_detail.h"
 #include "interp/compiled_line.h"
@@ -559,15 +560,27 @@ bool run_decoded_lines(Interpreter& in) {
     DecodedLine::ChainEdge* edge = &d->next_edge;
     next = d->chain_next;
     if (d->kind == DecodedLine::General) {
-      // A compiled line reads its text in the LineBuffer and may hand the rest of its
-      // statement to the general path, which may report an error: it runs with the state
-      // written as its fetch leaves it (run_compiled_line's steps), and leaves its own.
-      write_state();
-      in.next_offset = d->chain_next;
+      // A compiled line's steps read no state the chain keeps, but for the LineBuffer's text
+      // where they push a literal of it. Where an assignment is not ready the rest of the
+      // statement goes to the general path, which may report an error: it runs with the
+      // state written as the line's fetch leaves it, and the chain ends (what the general
+      // path did may have changed what the chain's lines were checked for).
+      CompiledCompute& c = *d->compiled;
+      if (c.reads_line) {
+        in.current_offset = d->chain_offset;
+        copy_line(memory, in, d->length);
+        pending = false;
+      }
+      begin_compiled_statement(in, *d);
       how = Ended::Compiled;
       fresh = true;
-      // What the general path did may have changed what the chain's lines were checked for.
-      if (!run_compiled_statement(in, *d)) break;
+      const std::size_t ran = run_ready_assignments(in, c);
+      if (ran != c.assignments.size()) {
+        write_state();
+        in.next_offset = d->chain_next;
+        compute_rest(in, c, ran);
+        break;
+      }
     } else {
       if (fresh) {
         begin_statement_line(in);

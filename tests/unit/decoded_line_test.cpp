@@ -219,6 +219,12 @@ std::vector<Case> cases() {
        "abc d6D/abc d6D-2.5/abc d6D/100.75/9.666|666/4.1023893/6/0/1.2345678e+016/7"},
       {"a name made after the line was compiled",
        join({"*l C:k=k+1", "C:t$=\"x\"!!v", "C(k=2):v=5", "J(k<3):l", "T:#t$"}), "5"},
+      // A compiled line without literals leaves the LineBuffer to the chain; the shorter
+      // line after it hands over to the general path, which reads its own text there.
+      {"a shorter line handing over after a compiled line without literals",
+       join({"*l C:k=k+1", "C:total=total+k*2+abs(k-3)+int(k/2)", "C:t=v+k", "C(k=2):v=5",
+             "J(k<3):l", "T:#total/#t/#(%len)"}),
+       "17/8/0"},
       {"a string target given a shorter text of its own under a compiled line",
        join({"D:t$(20)", "*l C:k=k+1", "C:t$=\"abcdefghij\"!!k", "D(k=2):t$(4)", "J(k<4):l",
              "T:#t$/#(%len)"}),
