@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <new>
 
 namespace qz {
 namespace {
@@ -46,7 +48,9 @@ uint8_t expand_bit(uint8_t value, int bit) {
 
 }  // namespace
 
-Vga::Vga() : mode_(&find_video_mode(3)), planes_(4 * PLANE_SIZE) {
+Vga::Vga()
+    : mode_(&find_video_mode(3)), planes_(static_cast<uint8_t*>(std::calloc(4 * PLANE_SIZE, 1))) {
+  if (!planes_) throw std::bad_alloc();
   reset(*mode_);
 }
 
@@ -80,7 +84,9 @@ void Vga::reset(const VideoMode& mode) {
 }
 
 void Vga::clear_planes() {
-  std::fill(planes_.begin(), planes_.end(), 0);
+  if (planes_clear_) return;
+  std::memset(planes_.get(), 0, 4 * PLANE_SIZE);
+  planes_clear_ = true;
 }
 
 uint8_t Vga::read(uint16_t offset) {
@@ -100,6 +106,7 @@ uint8_t Vga::read(uint16_t offset) {
 }
 
 void Vga::write(uint16_t offset, uint8_t value) {
+  planes_clear_ = false;
   const uint8_t planes = sequencer_[vga::SEQ_MAP_MASK] & 0x0F;
   const int write_mode = graphics_[vga::GC_MODE] & 3;
   if (write_mode == 1) {  // the latches, as they are

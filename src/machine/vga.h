@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -76,7 +78,8 @@ class Vga {
 
   // --- what the BIOS uses ---------------------------------------------------------------
   std::span<uint8_t, PLANE_SIZE> plane(int p) {
-    return std::span<uint8_t, PLANE_SIZE>(planes_.data() + (p & 3) * PLANE_SIZE, PLANE_SIZE);
+    planes_clear_ = false;  // the caller may write into it
+    return std::span<uint8_t, PLANE_SIZE>(planes_.get() + (p & 3) * PLANE_SIZE, PLANE_SIZE);
   }
   void set_palette_register(uint8_t index, uint8_t value) { attribute_[index & 15] = value & 0x3F; }
   void set_overscan(uint8_t value) { attribute_[vga::AC_OVERSCAN] = value; }
@@ -94,7 +97,7 @@ class Vga {
 
   // --- what a display shows -------------------------------------------------------------
   std::span<const uint8_t, PLANE_SIZE> plane(int p) const {
-    return std::span<const uint8_t, PLANE_SIZE>(planes_.data() + (p & 3) * PLANE_SIZE, PLANE_SIZE);
+    return std::span<const uint8_t, PLANE_SIZE>(planes_.get() + (p & 3) * PLANE_SIZE, PLANE_SIZE);
   }
   uint8_t palette_register(int index) const { return attribute_[index & 15]; }
   uint8_t attribute_register(int index) const { return attribute_[index & 0x1F]; }
@@ -120,7 +123,14 @@ class Vga {
   void cga_mode_control(uint8_t value);
 
   const VideoMode* mode_;
-  std::vector<uint8_t> planes_;  // four planes of PLANE_SIZE bytes, plane 0 first
+  struct FreeBytes {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  // Four planes of PLANE_SIZE bytes, plane 0 first. They come zeroed from calloc, so that a
+  // run that never draws in a planar mode never touches their pages; `planes_clear_` says
+  // that nothing can have written into them since (clear_planes then has nothing to do).
+  std::unique_ptr<uint8_t[], FreeBytes> planes_;
+  bool planes_clear_ = true;
   std::array<uint8_t, 4> latches_{};
   std::array<uint8_t, 8> sequencer_{};
   std::array<uint8_t, 16> graphics_{};
