@@ -135,11 +135,15 @@ struct Reader {
     return true;
   }
 
+  // A name read again is the same entry: it is resolved and checked once.
   bool variable(const SimpleOperand& name) {
     ExpressionStep s;
     s.kind = ExpressionStep::Variable;
-    s.index = uint16_t(a.names.size());
-    a.names.push_back(name);
+    s.index = 0;
+    while (s.index < a.names.size() &&
+           (a.names[s.index].kind != name.kind || a.names[s.index].index != name.index))
+      ++s.index;
+    if (s.index == a.names.size()) a.names.push_back(name);
     return add(s, 1);
   }
 
@@ -149,7 +153,7 @@ struct Reader {
     cursor = read_number_literal(line, cursor, value);
     ExpressionStep s;
     s.kind = ExpressionStep::Number;
-    s.value = value;
+    s.value = float(value);  // as the descent stores it
     a.temps = uint16_t(a.temps + 1);
     return add(s, 1);
   }
@@ -380,7 +384,7 @@ void run_assignment(Interpreter& in, const CompiledAssignment& a) {
       case ExpressionStep::Number: {
         ExprState& st = in.expr;
         const uint16_t slot = number_slot(in, st.next_temp++);
-        wrf(in.ds() + slot, float(s.value));
+        wrf(in.ds() + slot, s.value);
         push_operand_unchecked(in, OPERAND_NUMBER, 0, 0, slot, 0);
         break;
       }

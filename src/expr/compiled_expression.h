@@ -41,7 +41,7 @@ struct ExpressionStep {
   uint16_t index = 0;
   uint16_t at = 0;
   uint16_t length = 0;
-  double value = 0;
+  float value = 0;
 };
 
 // One assignment: target "=" value.

@@ -31,8 +31,13 @@ bool is_digit(uint8_t c) {
   return c >= '0' && c <= '9';
 }
 
-// "%.8g" of a whole number below 1e8 in magnitude (minus zero excepted).
+// "%.8g" of a whole number below 1e8 in magnitude (minus zero excepted): its digits,
+// counted first and written from the last, two at a time.
 int write_whole(char* out, float value) {
+  static constexpr char PAIRS[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char* p = out;
   uint32_t n;
   if (value < 0) {
@@ -41,15 +46,23 @@ int write_whole(char* out, float value) {
   } else {
     n = uint32_t(value);
   }
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = char('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (count > 0) *p++ = digits[--count];
-  *p = 0;
-  return int(p - out);
+  const int count = 1 + (n >= 10) + (n >= 100) + (n >= 1000) + (n >= 10000) + (n >= 100000) +
+                    (n >= 1000000) + (n >= 10000000);
+  char* q = p + count;
+  *q = 0;
+  while (n >= 100) {
+    const uint32_t pair = n % 100;
+    n /= 100;
+    q -= 2;
+    std::memcpy(q, PAIRS + 2 * pair, 2);
+  }
+  if (n >= 10) {
+    q -= 2;
+    std::memcpy(q, PAIRS + 2 * n, 2);
+  } else {
+    *--q = char('0' + n);
+  }
+  return int(p + count - out);
 }
 
 #ifdef __SIZEOF_INT128__

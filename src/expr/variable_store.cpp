@@ -371,9 +371,16 @@ namespace {
 // A number popped as a text: its digits written into the StringPool.
 [[gnu::noinline]] StringRef number_as_text(Interpreter& in, float value) {
   uint8_t* ds = in.ds();
+  ExprState& st = in.expr;
+  if (string_room(in, NUMBER_TEXT_MAX)) {
+    // The formatting writes its digits and the NUL, nothing beyond: straight into the pool.
+    uint8_t* to = ds + st.string_next;
+    const int n = format_number_to(reinterpret_cast<char*>(to), value);
+    st.string_next = uint16_t(st.string_next + n + 1);
+    return {to, uint16_t(n)};
+  }
   char text[NUMBER_TEXT_MAX];
   int n = format_number_to(text, value);
-  ExprState& st = in.expr;
   if (!string_room(in, uint32_t(n) + 1)) {
     fault(in, Error::SSpace);
     return {ds + st.string_next, 0};
