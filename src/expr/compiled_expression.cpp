@@ -222,19 +222,27 @@ struct Bound {
 // the LabelTable (a variable whose storage the program moved there): the rest of the
 // statement's text would then read otherwise than when it was compiled, or what a name or a
 // label stands for would change. The general path stores it then.
-bool writes_tables(const Interpreter& in, VariableEntry target) {
+struct Storage {
   uint32_t from, to;
-  if (target.kind() == VAR_STRING) {
-    from = target.text();
-    to = from + target.bound() + 1u;
-  } else {
-    from = target.data();
-    to = from + 4u;
-  }
-  auto overlaps = [&](uint32_t start, uint32_t size) { return from < start + size && to > start; };
-  return overlaps(ds::LINE_BUFFER, ds::LINE_BUFFER_SIZE + 1u) ||
-         overlaps(in.pools.variable_table, VARIABLE_SLOTS * VARIABLE_ENTRY_SIZE) ||
-         overlaps(in.pools.label_table, LABEL_TABLE_SIZE);
+  bool overlaps(uint32_t start, uint32_t size) const { return from < start + size && to > start; }
+};
+Storage storage(VariableEntry e) {
+  if (e.kind() == VAR_STRING) return {e.text(), e.text() + e.bound() + 1u};
+  return {e.data(), e.data() + 4u};
+}
+
+bool writes_tables(const Interpreter& in, VariableEntry target) {
+  const Storage s = storage(target);
+  return s.overlaps(ds::LINE_BUFFER, ds::LINE_BUFFER_SIZE + 1u) ||
+         s.overlaps(in.pools.variable_table, VARIABLE_SLOTS * VARIABLE_ENTRY_SIZE) ||
+         s.overlaps(in.pools.label_table, LABEL_TABLE_SIZE);
+}
+
+// Whether a name read keeps its value in the LineBuffer (storage the program moved there): a
+// chain of lines writes the LineBuffer late (interp/decoded_line.cpp), and the general path
+// reads it as the line's fetch left it.
+bool reads_line_buffer(VariableEntry e) {
+  return e.kind() != VAR_BLOCK && storage(e).overlaps(ds::LINE_BUFFER, ds::LINE_BUFFER_SIZE + 1u);
 }
 
 // The StringPool bytes the steps can take at most with the variables as they are now.
@@ -361,6 +369,8 @@ bool ready(Interpreter& in, CompiledAssignment& a) {
     const VariableEntry target(ds + vars[0]);
     // A block is given no value.
     a.target_ready = target.kind() != VAR_BLOCK && !writes_tables(in, target);
+    for (std::size_t i = 1; i < names; ++i)
+      a.target_ready = a.target_ready && !reads_line_buffer(VariableEntry(ds + vars[i]));
   }
   return a.target_ready && uint32_t(st.string_next) + a.pool <= st.string_end;
 }
@@ -417,13 +427,18 @@ void run_assignment(Interpreter& in, const CompiledAssignment& a) {
 
 bool compile_compute(const uint8_t* line, uint16_t at, CompiledCompute& c) {
   c.assignments.clear();
-  c.reads_line = false;
+  c.literals_from = c.literals_to = 0;
   for (;;) {
     if (c.assignments.size() >= MAX_ASSIGNMENTS) return false;
     CompiledAssignment& a = c.assignments.emplace_back();
     const uint16_t after = compile_assignment(line, at, a);
     if (after == 0) return false;
-    for (const ExpressionStep& s : a.steps) c.reads_line |= s.kind == ExpressionStep::Text;
+    for (const ExpressionStep& s : a.steps) {
+      if (s.kind != ExpressionStep::Text || s.length == 0) continue;
+      const uint16_t from = uint16_t(s.at - ds::LINE_BUFFER), to = uint16_t(from + s.length);
+      if (c.literals_to == 0) c.literals_from = from;
+      c.literals_to = to;
+    }
     if (line[after] != ';') return true;
     at = uint16_t(after + 1);
   }

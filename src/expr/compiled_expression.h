@@ -56,8 +56,9 @@ struct CompiledAssignment {
   std::vector<ExpressionStep> steps;
   uint16_t temps = 0;  // at most this many number temporaries taken
   // The StringPool bytes the steps can take at most, and whether the target can be given
-  // the value in place, worked out while the variables' entries held these kinds, storage
-  // and bounds (the entry's bytes from its kind on for each name).
+  // the value in place and no name's value lies in the LineBuffer, worked out while the
+  // variables' entries held these kinds, storage and bounds (the entry's bytes from its
+  // kind on for each name).
   std::vector<uint64_t> shapes;
   uint32_t pool = 0;
   bool target_ready = false;
@@ -66,7 +67,9 @@ struct CompiledAssignment {
 // The assignments of a C: statement, from the cursor after "C:" and its blanks on.
 struct CompiledCompute {
   std::vector<CompiledAssignment> assignments;
-  bool reads_line = false;  // whether a step pushes a text literal of the LineBuffer
+  // Where the text literals its steps push lie in the line (they read them in the
+  // LineBuffer): from `literals_from` to `literals_to`, none when both are 0.
+  uint16_t literals_from = 0, literals_to = 0;
 };
 
 // Reads the assignments of a C: statement from `line` at `at`; false when a part of them
@@ -83,8 +86,8 @@ bool run_compiled_compute(Interpreter& in, CompiledCompute& c);
 // The two halves of run_compiled_compute, for a caller that must write state of its own
 // before the general path runs: the assignments run from their steps while each is ready
 // (how many ran), and the rest of the statement run by the general path from assignment k,
-// nothing of which has been done. The LineBuffer must hold the line for the second, and for
-// the first where `reads_line`.
+// nothing of which has been done. The LineBuffer must hold the line for the second, and its
+// literals for the first.
 std::size_t run_ready_assignments(Interpreter& in, CompiledCompute& c);
 void compute_rest(Interpreter& in, const CompiledCompute& c, std::size_t k);
 

@@ -560,16 +560,16 @@ bool run_decoded_lines(Interpreter& in) {
     DecodedLine::ChainEdge* edge = &d->next_edge;
     next = d->chain_next;
     if (d->kind == DecodedLine::General) {
-      // A compiled line's steps read no state the chain keeps, but for the LineBuffer's text
-      // where they push a literal of it. Where an assignment is not ready the rest of the
+      // A compiled line's steps read no state the chain keeps, but for the literals they
+      // push, which they read in the LineBuffer: those bytes are put there (the line itself
+      // is written as for a decoded line). Where an assignment is not ready the rest of the
       // statement goes to the general path, which may report an error: it runs with the
       // state written as the line's fetch leaves it, and the chain ends (what the general
       // path did may have changed what the chain's lines were checked for).
       CompiledCompute& c = *d->compiled;
-      if (c.reads_line) {
+      if (c.literals_to != 0) {
         in.current_offset = d->chain_offset;
-        copy_line(memory, in, d->length);
-        pending = false;
+        copy_line_part(memory, in, d->length, c.literals_from, c.literals_to);
       }
       begin_compiled_statement(in, *d);
       how = Ended::Compiled;

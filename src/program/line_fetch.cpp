@@ -62,6 +62,21 @@ void copy_line(Memory& memory, const LineState& in, uint16_t line_end) {
   buf[ds::LINE_BUFFER_SIZE] = 0;
 }
 
+void copy_line_part(Memory& memory, const LineState& in, uint16_t line_end, uint16_t from,
+                    uint16_t to) {
+  const uint32_t end = line_end;
+  if (end + 2 > 240 || end + 2 > uint32_t(in.text_length - in.current_offset)) {
+    copy_line(memory, in, line_end);
+    return;
+  }
+  // The 16-byte pieces of copy_line that hold these bytes.
+  uint8_t* buf = memory.data() + linear_address(DATA_SEG, ds::LINE_BUFFER);
+  const uint8_t* line = memory.data() + linear_address(in.text_segment, in.current_offset);
+  for (uint32_t i = from & ~15u; i < to; i += 16) std::memcpy(buf + i, line + i, 16);
+  buf[end] = 0;
+  buf[end + 1] = 0;
+}
+
 void fetch_line(Memory& memory, LineState& in, LineTable table) {
   in.current_offset = in.next_offset;
   in.fetched_line = nullptr;

@@ -30,4 +30,9 @@ void fetch_line(Memory& memory, LineState& s, LineTable table);
 void copy_line(Memory& memory, const LineState& s, uint16_t end);
 uint16_t line_extent(const LineState& s, uint16_t end);
 
+// Writes what copy_line writes at bytes `from` to `to` of the LineBuffer (inside the line),
+// and may write more of what it writes: for a caller that reads only these bytes before it
+// copies the line whole.
+void copy_line_part(Memory& memory, const LineState& s, uint16_t end, uint16_t from, uint16_t to);
+
 }  // namespace qz

@@ -390,6 +390,21 @@ TEST(DecodedLines, ATextStoredIntoTheVariableTableIsStoredByTheGeneralPath) {
   check_both_ways(program, "");
 }
 
+TEST(DecodedLines, ANameKeptInTheLineBufferIsReadFromItsOwnLine) {
+  // q$'s text is made to lie in the LineBuffer (P x: on q$'s entry), where the line that reads
+  // it has "k+len(q$)": each read sees its own line there, though the chain around it writes
+  // the LineBuffer late (the longer line before it is written there first).
+  const int text_field = test::Rig().in.pools.variable_table + 2 * VARIABLE_ENTRY_SIZE + 10;
+  const int text = ds::LINE_BUFFER + 4;
+  const std::string program =
+      join({"C:%a=" + std::to_string(DATA_SEG), "D:q$(10)",
+            "PX:" + std::to_string(text_field) + "," + std::to_string(text & 0xFF),
+            "PX:" + std::to_string(text_field + 1) + "," + std::to_string(text >> 8),
+            "*l C:n=n+1              ", "C:k=k+len(q$)", "J(n<5):l", "T:#k/#n"});
+  EXPECT_EQ(run_with(program, "", false).screen, "45/5");
+  check_both_ways(program, "");
+}
+
 // A writer that tells nobody: a byte written through the memory before a given statement, as
 // the program's machine code or a file read into memory writes it, with nothing told to the
 // interpreter's caches.
