@@ -20,10 +20,12 @@ bool WebFrontEnd::statement_hook(void* self, Machine& m) {
   const uint64_t now = front_end.page_.now_micros();
   const uint64_t took = now - front_end.last_look_us_;
   uint32_t& n = front_end.per_look_;
-  if (took < LOOK_MICROS / 2 && n < MOST_PER_LOOK) {
-    n *= 2;
-  } else if (took > LOOK_MICROS * 2 && n > FEWEST_PER_LOOK) {
-    n /= 2;
+  if (took < LOOK_MICROS / 2) {
+    n = std::min(n * 2, MOST_PER_LOOK);
+  } else if (took > LOOK_MICROS * 2) {
+    // At once down to what fits the time: a lesson that turns from quick lines to slow
+    // statements keeps the browser waiting for one long look only.
+    n = uint32_t(std::max<uint64_t>(n * LOOK_MICROS / took, FEWEST_PER_LOOK));
   }
   front_end.poll(m);
   // A turn given to the browser is no time of the statements.

@@ -55,9 +55,10 @@ class WebFrontEnd final : public FrontEnd {
   // The browser gets its turn at least this often while a lesson computes.
   static constexpr uint64_t TURN_MICROS = 15'000;
   // The run's statement hook looks at the clock about this often: the statements between
-  // two looks start at STATEMENTS_PER_LOOK and double or halve, within the bounds, as the
-  // lesson's statements take less or more time. A look costs the run its chain of decoded
-  // lines; quick lines run thousands to a look, slow ones (a picture drawn) a few.
+  // two looks start at STATEMENTS_PER_LOOK, double while the lesson's statements take much
+  // less time and shrink to fit at once when they take much more, within the bounds. A look
+  // costs the run its chain of decoded lines; quick lines run thousands to a look, slow
+  // ones (a picture drawn) a few.
   static constexpr uint64_t LOOK_MICROS = 1'000;
   static constexpr uint32_t STATEMENTS_PER_LOOK = 256;
   static constexpr uint32_t FEWEST_PER_LOOK = 16;

@@ -141,6 +141,18 @@ TEST_F(Page, TheStatementsBetweenLooksFollowTheTimeTheyTake) {
   }
 }
 
+TEST_F(Page, SlowStatementsAfterQuickOnesShrinkTheLooksAtOnce) {
+  for (int i = 0; i < 20; ++i) {
+    page.now += 10;
+    WebFrontEnd::statement_hook(&front_end, machine);
+  }
+  ASSERT_EQ(front_end.statements_per_look(), WebFrontEnd::MOST_PER_LOOK);
+  // The next run of statements takes 64 ms: the next one is cut to about a millisecond's.
+  page.now += 64 * WebFrontEnd::LOOK_MICROS;
+  WebFrontEnd::statement_hook(&front_end, machine);
+  EXPECT_EQ(front_end.statements_per_look(), WebFrontEnd::MOST_PER_LOOK / 64);
+}
+
 TEST_F(Page, TurnsAndWaitsAreNoTimeOfTheStatements) {
   // Statements that take 300 us a look, after a pause of the lesson and with turns in which
   // the browser keeps the thread 5 ms: the looks only grow, as the statements' own time says.
