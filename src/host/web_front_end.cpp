@@ -1,5 +1,7 @@
 #include "host/web_front_end.h"
 
+#include <algorithm>
+
 #include "host/window_layout.h"
 #include "machine/bios_keyboard.h"
 #include "machine/machine.h"
@@ -14,8 +16,25 @@ bool WebFrontEnd::key_down(const WebKeyEvent& event) {
 }
 
 bool WebFrontEnd::statement_hook(void* self, Machine& m) {
-  static_cast<WebFrontEnd*>(self)->poll(m);
+  auto& front_end = *static_cast<WebFrontEnd*>(self);
+  const uint64_t now = front_end.page_.now_micros();
+  const uint64_t took = now - front_end.last_look_us_;
+  uint32_t& n = front_end.per_look_;
+  if (took < LOOK_MICROS / 2) {
+    n = std::min(n * 2, MOST_PER_LOOK);
+  } else if (took > LOOK_MICROS * 2) {
+    // At once down to what fits the time: a lesson that turns from quick lines to slow
+    // statements keeps the browser waiting for one long look only.
+    n = uint32_t(std::max<uint64_t>(n * LOOK_MICROS / took, FEWEST_PER_LOOK));
+  }
+  front_end.poll(m);
+  // A turn given to the browser is no time of the statements.
+  front_end.last_look_us_ = std::max(front_end.last_turn_us_, now);
   return false;
+}
+
+uint32_t WebFrontEnd::statements_until_look(void* self) {
+  return static_cast<WebFrontEnd*>(self)->per_look_;
 }
 
 void WebFrontEnd::deliver(Machine& m) {
@@ -62,6 +81,7 @@ WaitResult WebFrontEnd::wait(Machine& m, std::optional<uint64_t> deadline_us, bo
     const uint64_t before = page_.now_micros();
     const bool ran_out = page_.sleep(timeout, want_key ? PageSleep::Key : PageSleep::Wait);
     last_turn_us_ = page_.now_micros();
+    last_look_us_ = last_turn_us_;  // a wait is no time of the statements
     m.clock().advance_after_wait(now, last_turn_us_ - before, deadline_us, ran_out);
   }
 }

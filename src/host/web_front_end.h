@@ -54,10 +54,18 @@ class WebFrontEnd final : public FrontEnd {
  public:
   // The browser gets its turn at least this often while a lesson computes.
   static constexpr uint64_t TURN_MICROS = 15'000;
-  // Statements between two looks at the clock (the run's statement hook).
-  static constexpr unsigned STATEMENTS_PER_LOOK = 256;
+  // The run's statement hook looks at the clock about this often: the statements between
+  // two looks start at STATEMENTS_PER_LOOK, double while the lesson's statements take much
+  // less time and shrink to fit at once when they take much more, within the bounds. A look
+  // costs the run its chain of decoded lines; quick lines run thousands to a look, slow
+  // ones (a picture drawn) a few.
+  static constexpr uint64_t LOOK_MICROS = 1'000;
+  static constexpr uint32_t STATEMENTS_PER_LOOK = 256;
+  static constexpr uint32_t FEWEST_PER_LOOK = 16;
+  static constexpr uint32_t MOST_PER_LOOK = 65'536;
 
-  explicit WebFrontEnd(WebPage& page) : page_(page), last_turn_us_(page.now_micros()) {}
+  explicit WebFrontEnd(WebPage& page)
+      : page_(page), last_turn_us_(page.now_micros()), last_look_us_(last_turn_us_) {}
 
   // From the page while the run sleeps: a key-down event (true when the lesson takes it,
   // so the browser must not act on it), and the user's request to end the run.
@@ -66,9 +74,12 @@ class WebFrontEnd final : public FrontEnd {
   // Raised by request_stop(): the run's stop flag, looked at before every statement.
   const volatile std::sig_atomic_t* stop_flag() const { return &stop_; }
 
-  // The run's statement hook, called every STATEMENTS_PER_LOOK statements: a poll.
+  // The run's statement hook: a poll, which gives the browser its turn when one is due.
   // It never ends the run itself: a stop is the run's stop flag.
   static bool statement_hook(void* self, Machine& m);
+  // The statements until the hook's next call (the run asks after every call).
+  static uint32_t statements_until_look(void* self);
+  uint32_t statements_per_look() const { return per_look_; }
 
   void poll(Machine& m) override;
   WaitResult wait(Machine& m, std::optional<uint64_t> deadline_us, bool want_key) override;
@@ -91,6 +102,8 @@ class WebFrontEnd final : public FrontEnd {
   std::deque<uint16_t> typed_;
   volatile std::sig_atomic_t stop_ = 0;
   uint64_t last_turn_us_ = 0;
+  uint64_t last_look_us_ = 0;  // the statements' time is counted from here
+  uint32_t per_look_ = STATEMENTS_PER_LOOK;
   bool drawn_ = false;
   uint64_t drawn_version_ = 0;
   PageCursor drawn_cursor_;

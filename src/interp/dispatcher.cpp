@@ -219,8 +219,14 @@ void dispatch_loop(Interpreter& in) {
   // the chain stays a function of its own, which Asyncify leaves uninstrumented (nothing in
   // it waits; cmake/Web.cmake).
   bool (*volatile const run_chain)(Interpreter&) = run_decoded_lines;
+  // The general path's steps stay functions of their own too: the loop that calls them
+  // stays small, so the browser's compiler optimises it quickly.
+  bool (*volatile const run_fetched)(Interpreter&) = run_fetched_line;
+  void (*volatile const run_general)(Interpreter&) = run_line;
 #else
   constexpr auto run_chain = run_decoded_lines;
+  constexpr auto run_fetched = run_fetched_line;
+  constexpr auto run_general = run_line;
 #endif
   for (;;) {
     in.reported_line.reset();
@@ -233,8 +239,8 @@ void dispatch_loop(Interpreter& in) {
       end_of_program(in);
       continue;
     }
-    if (in.decoded_lines && run_fetched_line(in)) continue;
-    run_line(in);
+    if (in.decoded_lines && run_fetched(in)) continue;
+    run_general(in);
   }
 }
 

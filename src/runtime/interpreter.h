@@ -168,7 +168,10 @@ inline void count_statement(Interpreter& in) {
   if (r.stop_flag && *r.stop_flag) in.m.dos_exit();
   if (r.statement_hook && ++r.statements_since_hook >= r.statement_hook_every) {
     r.statements_since_hook = 0;
-    if (r.statement_hook(r.statement_hook_context, in.m)) in.m.dos_exit();
+    const bool stop = r.statement_hook(r.statement_hook_context, in.m);
+    if (r.statement_hook_next)
+      r.statement_hook_every = r.statement_hook_next(r.statement_hook_context);
+    if (stop) in.m.dos_exit();
   }
 }
 

@@ -48,6 +48,9 @@ struct RunControl {
   // need not cost a call per statement); `statements_since_hook` counts towards it.
   uint32_t statement_hook_every = 1;
   uint32_t statements_since_hook = 0;
+  // Asked after every call of the hook (when set): the statements until its next call, so
+  // that a front end can look as often as the time its statements take calls for.
+  uint32_t (*statement_hook_next)(void* context) = nullptr;
   // The front end's poll may wait (the page's gives the browser its turn by unwinding the
   // run's stack): a chain of decoded lines leaves a poll to the general path.
   bool poll_may_wait = false;

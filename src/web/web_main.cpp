@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   start.run.statement_hook = WebFrontEnd::statement_hook;
   start.run.statement_hook_context = &front_end;
   start.run.statement_hook_every = WebFrontEnd::STATEMENTS_PER_LOOK;
+  start.run.statement_hook_next = WebFrontEnd::statements_until_look;
   start.run.poll_may_wait = true;
   // The hook only polls: decoded lines still run back to back.
   start.run.statement_hook_only_polls = true;

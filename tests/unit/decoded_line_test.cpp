@@ -268,16 +268,22 @@ struct Poll {
     auto* poll = static_cast<Poll*>(self);
     return ++poll->calls == poll->stop_at;
   }
+  // A poll that asks for its next call sooner or later as it goes: 1, 4, 2, 1, 4, 2...
+  static uint32_t next(void* self) {
+    static constexpr uint32_t GAPS[] = {1, 4, 2};
+    return GAPS[static_cast<Poll*>(self)->calls % 3];
+  }
 };
 
 std::pair<Result, uint64_t> run_polled(const Case& c, bool decoded, uint32_t every,
-                                       uint64_t stop_at) {
+                                       uint64_t stop_at, bool varied = false) {
   test::Rig rig(c.program, c.keys);
   rig.in.decoded_lines = decoded;
   Poll poll{0, stop_at};
   rig.in.run.statement_hook = Poll::hook;
   rig.in.run.statement_hook_context = &poll;
   rig.in.run.statement_hook_every = every;
+  if (varied) rig.in.run.statement_hook_next = Poll::next;
   rig.in.run.statement_hook_only_polls = true;
   try {
     dispatch_loop(rig.in);
@@ -300,6 +306,20 @@ TEST(DecodedLines, APollBetweenStatementsSeesEveryOne) {
         expect_same(decoded, general);
         if (::testing::Test::HasFailure()) return;
       }
+    }
+  }
+}
+
+TEST(DecodedLines, APollThatChangesItsIntervalIsCalledWhenItAsks) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    for (uint64_t stop_at : {uint64_t(0), uint64_t(2), uint64_t(5)}) {
+      SCOPED_TRACE("stopped at poll " + std::to_string(stop_at));
+      const auto [decoded, decoded_calls] = run_polled(c, true, 3, stop_at, true);
+      const auto [general, general_calls] = run_polled(c, false, 3, stop_at, true);
+      EXPECT_EQ(decoded_calls, general_calls);
+      expect_same(decoded, general);
+      if (::testing::Test::HasFailure()) return;
     }
   }
 }

@@ -117,6 +117,59 @@ TEST_F(Page, ABusyLessonGivesTheBrowserATurnEveryFewMilliseconds) {
   EXPECT_EQ(page.pictures, 1);
 }
 
+TEST_F(Page, TheStatementsBetweenLooksFollowTheTimeTheyTake) {
+  // Each look finds `micros` gone since the last: quick statements are looked at in ever
+  // larger runs, up to the most; slow ones in ever smaller runs, down to the fewest.
+  struct Case {
+    uint64_t micros;
+    uint32_t settles_at;
+  };
+  for (const Case& c : {Case{10, WebFrontEnd::MOST_PER_LOOK},
+                        Case{WebFrontEnd::LOOK_MICROS, WebFrontEnd::STATEMENTS_PER_LOOK},
+                        Case{50'000, WebFrontEnd::FEWEST_PER_LOOK}}) {
+    SCOPED_TRACE(c.micros);
+    FakePage quiet;
+    WebFrontEnd fe(quiet);
+    for (int i = 0; i < 40; ++i) {
+      quiet.now += c.micros;
+      WebFrontEnd::statement_hook(&fe, machine);
+      const uint32_t n = WebFrontEnd::statements_until_look(&fe);
+      EXPECT_GE(n, WebFrontEnd::FEWEST_PER_LOOK);
+      EXPECT_LE(n, WebFrontEnd::MOST_PER_LOOK);
+    }
+    EXPECT_EQ(fe.statements_per_look(), c.settles_at);
+  }
+}
+
+TEST_F(Page, SlowStatementsAfterQuickOnesShrinkTheLooksAtOnce) {
+  for (int i = 0; i < 20; ++i) {
+    page.now += 10;
+    WebFrontEnd::statement_hook(&front_end, machine);
+  }
+  ASSERT_EQ(front_end.statements_per_look(), WebFrontEnd::MOST_PER_LOOK);
+  // The next run of statements takes 64 ms: the next one is cut to about a millisecond's.
+  page.now += 64 * WebFrontEnd::LOOK_MICROS;
+  WebFrontEnd::statement_hook(&front_end, machine);
+  EXPECT_EQ(front_end.statements_per_look(), WebFrontEnd::MOST_PER_LOOK / 64);
+}
+
+TEST_F(Page, TurnsAndWaitsAreNoTimeOfTheStatements) {
+  // Statements that take 300 us a look, after a pause of the lesson and with turns in which
+  // the browser keeps the thread 5 ms: the looks only grow, as the statements' own time says.
+  const uint64_t start = machine.clock().now_micros();
+  machine.bios_clock().delay_until(start + 250'000);
+  page.during_sleep = [&] { page.now += 5'000; };
+  uint32_t before = front_end.statements_per_look();
+  for (int i = 0; i < 200; ++i) {
+    page.now += 300;
+    WebFrontEnd::statement_hook(&front_end, machine);
+    EXPECT_GE(front_end.statements_per_look(), before);
+    before = front_end.statements_per_look();
+  }
+  EXPECT_GT(page.sleeps.size(), 3u);
+  EXPECT_EQ(front_end.statements_per_look(), WebFrontEnd::MOST_PER_LOOK);
+}
+
 TEST_F(Page, KeysPressedDuringATurnReachTheBuffer) {
   page.during_sleep = [&] { front_end.key_down(KEY_A); };
   page.now += WebFrontEnd::TURN_MICROS;
