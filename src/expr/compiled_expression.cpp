@@ -444,17 +444,20 @@ bool compile_compute(const uint8_t* line, uint16_t at, CompiledCompute& c) {
   }
 }
 
-std::size_t run_ready_assignments(Interpreter& in, CompiledCompute& c) {
+bool run_ready_assignments(Interpreter& in, CompiledCompute& c, std::size_t& not_ready) {
   CompiledAssignment* const first = c.assignments.data();
   CompiledAssignment* const end = first + c.assignments.size();
   for (CompiledAssignment* next = first; next != end; ++next) {
     CompiledAssignment& a = *next;
     if (next != first) reset_scratch(in);
-    if (!ready(in, a)) return std::size_t(next - first);
+    if (!ready(in, a)) {
+      not_ready = std::size_t(next - first);
+      return false;
+    }
     run_assignment(in, a);
     in.cursor = a.end;
   }
-  return c.assignments.size();
+  return true;
 }
 
 void compute_rest(Interpreter& in, const CompiledCompute& c, std::size_t k) {
@@ -463,8 +466,8 @@ void compute_rest(Interpreter& in, const CompiledCompute& c, std::size_t k) {
 }
 
 bool run_compiled_compute(Interpreter& in, CompiledCompute& c) {
-  const std::size_t k = run_ready_assignments(in, c);
-  if (k == c.assignments.size()) return true;
+  std::size_t k;
+  if (run_ready_assignments(in, c, k)) return true;
   compute_rest(in, c, k);
   return false;
 }

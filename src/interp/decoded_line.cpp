@@ -574,11 +574,11 @@ bool run_decoded_lines(Interpreter& in) {
       begin_compiled_statement(in, *d);
       how = Ended::Compiled;
       fresh = true;
-      const std::size_t ran = run_ready_assignments(in, c);
-      if (ran != c.assignments.size()) {
+      std::size_t not_ready;
+      if (!run_ready_assignments(in, c, not_ready)) {
         write_state();
         in.next_offset = d->chain_next;
-        compute_rest(in, c, ran);
+        compute_rest(in, c, not_ready);
         break;
       }
     } else {
