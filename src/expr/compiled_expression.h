@@ -86,8 +86,8 @@ bool run_compiled_compute(Interpreter& in, CompiledCompute& c);
 // The two halves of run_compiled_compute, for a caller that must write state of its own
 // before the general path runs: the assignments run from their steps while each is ready
 // (true when all ran, else the first that did not in `not_ready`), and the rest of the
-// statement run by the general path from assignment k, nothing of which has been done. The LineBuffer must hold the line for the second, and its
-// literals for the first.
+// statement run by the general path from assignment k, nothing of which has been done. The
+// LineBuffer must hold the line for the second, and its literals for the first.
 bool run_ready_assignments(Interpreter& in, CompiledCompute& c, std::size_t& not_ready);
 void compute_rest(Interpreter& in, const CompiledCompute& c, std::size_t k);
 
