@@ -43,7 +43,9 @@ bool run_compiled_line(Interpreter& in, DecodedLine& d) {
   if (in.search != SearchKind::None || in.waiting_for_p || in.waiting_for_m ||
       in.run.trace != nullptr)
     return false;
-  run_compiled_statement(in, d);
+  note_line_passed(in);
+  begin_compiled_statement(in, d);
+  run_compiled_compute(in, *d.compiled);
   return true;
 }
 
@@ -53,12 +55,6 @@ void begin_compiled_statement(Interpreter& in, const DecodedLine& d) {
   begin_statement_line(in);
   reset_scratch(in);
   in.cursor = d.compiled_at;
-}
-
-bool run_compiled_statement(Interpreter& in, DecodedLine& d) {
-  note_line_passed(in);
-  begin_compiled_statement(in, d);
-  return run_compiled_compute(in, *d.compiled);
 }
 
 }  // namespace qz

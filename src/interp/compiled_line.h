@@ -18,13 +18,8 @@ struct Interpreter;
 // with nothing done, when the general path must run it.
 bool run_compiled_line(Interpreter& in, DecodedLine& d);
 
-// Runs the fetched line's compiled statement (the line compiled, no search, wait or trace
-// under way): the line's steps as the dispatcher takes them, then the statement. False when
-// the general path ran the rest of it (run_compiled_compute).
-bool run_compiled_statement(Interpreter& in, DecodedLine& d);
-
-// The steps run_compiled_statement takes before the statement, but for the high-water mark
-// (a chain of lines keeps that itself).
+// The line steps the dispatcher takes before a compiled line's statement (the line compiled,
+// no search, wait or trace under way), but for the high-water mark, which the caller keeps.
 void begin_compiled_statement(Interpreter& in, const DecodedLine& d);
 
 }  // namespace qz

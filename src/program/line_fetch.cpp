@@ -35,11 +35,17 @@ LineEnds scan_line(const uint8_t* text, uint32_t offset, uint32_t length) {
   return {uint16_t(end), uint16_t(std::min<uint32_t>(offset + next, length))};
 }
 
+// Whether the current line, whose line end is at `end`, is copied in whole 16-byte pieces:
+// a short line (the text block is followed by more memory, and the pieces stay inside the
+// LineBuffer).
+bool copied_in_pieces(const LineState& in, uint32_t end) {
+  return end + 2 <= 240 && end + 2 <= uint32_t(in.text_length - in.current_offset);
+}
+
 }  // namespace
 
 uint16_t line_extent(const LineState& in, uint16_t end) {
-  const uint32_t available = in.text_length - in.current_offset;
-  if (end + 2u <= 240 && end + 2u <= available) return uint16_t((end + 2u + 15) & ~15u);
+  if (copied_in_pieces(in, end)) return uint16_t((end + 2u + 15) & ~15u);
   return uint16_t(end + 2);
 }
 
@@ -48,14 +54,12 @@ void copy_line(Memory& memory, const LineState& in, uint16_t line_end) {
   const uint8_t* text = memory.data() + linear_address(in.text_segment, 0);
   const uint32_t offset = in.current_offset;
   // The line and its two terminating zeros; what follows them in the LineBuffer is never
-  // scanned. Short lines go in whole 16-byte pieces (the text block is followed by more
-  // memory, and the pieces stay inside the LineBuffer).
+  // scanned.
   const uint32_t end = line_end;
-  const uint32_t available = in.text_length - offset;
-  if (end + 2 <= 240 && end + 2 <= available) {
+  if (copied_in_pieces(in, end)) {
     for (uint32_t i = 0; i < end + 2; i += 16) std::memcpy(buf + i, text + offset + i, 16);
   } else {
-    std::memcpy(buf, text + offset, std::min<uint32_t>(end, available));
+    std::memcpy(buf, text + offset, std::min<uint32_t>(end, in.text_length - offset));
   }
   buf[end] = 0;
   buf[end + 1] = 0;
@@ -65,7 +69,7 @@ void copy_line(Memory& memory, const LineState& in, uint16_t line_end) {
 void copy_line_part(Memory& memory, const LineState& in, uint16_t line_end, uint16_t from,
                     uint16_t to) {
   const uint32_t end = line_end;
-  if (end + 2 > 240 || end + 2 > uint32_t(in.text_length - in.current_offset)) {
+  if (!copied_in_pieces(in, end)) {
     copy_line(memory, in, line_end);
     return;
   }
