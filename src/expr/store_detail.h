@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -62,7 +61,24 @@ inline bool forward_copy_is_a_move(const uint8_t* to, const uint8_t* from, std::
 // same bytes.
 inline void forward_copy(uint8_t* to, const uint8_t* from, std::size_t count) {
   if (forward_copy_is_a_move(to, from, count)) {
-    std::memmove(to, from, count);
+    // Short texts without the call: both pieces read before either is written.
+    if (count >= 8 && count <= 16) {
+      uint64_t first, last;
+      std::memcpy(&first, from, 8);
+      std::memcpy(&last, from + count - 8, 8);
+      std::memcpy(to, &first, 8);
+      std::memcpy(to + count - 8, &last, 8);
+    } else if (count >= 4 && count < 8) {
+      uint32_t first, last;
+      std::memcpy(&first, from, 4);
+      std::memcpy(&last, from + count - 4, 4);
+      std::memcpy(to, &first, 4);
+      std::memcpy(to + count - 4, &last, 4);
+    } else if (count < 4) {
+      for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+    } else {
+      std::memmove(to, from, count);
+    }
     return;
   }
   for (std::size_t i = 0; i < count; ++i) to[i] = from[i];

@@ -13,6 +13,7 @@
 #include "expr/builtins.h"
 #include "expr/evaluator.h"
 #include "expr/number_format.h"
+#include "expr/store_detail.h"
 #include "expr/variable_store.h"
 #include "interp/dispatcher.h"
 #include "machine/bios_clock.h"
@@ -549,6 +550,22 @@ TEST(VariableStore, StringAssignmentsStopAtTheBoundAndAtANul) {
                   expected);
         EXPECT_EQ(rig.in.expr.text_length, int16_t(kept));
       }
+    }
+  }
+}
+
+// A copy a byte at a time from the first on, as the texts are copied: a move where the
+// source lies after the destination or apart from it, a repeated pattern otherwise.
+TEST(VariableStore, ForwardCopiesAtEveryLengthAndOverlap) {
+  for (std::size_t count = 0; count <= 20; ++count) {
+    for (int shift = -9; shift <= 9; ++shift) {
+      SCOPED_TRACE(std::to_string(count) + " bytes, destination " + std::to_string(shift));
+      uint8_t buffer[64], expected[64];
+      for (std::size_t i = 0; i < sizeof buffer; ++i) buffer[i] = expected[i] = uint8_t('A' + i);
+      const std::size_t from = 20, to = std::size_t(20 + shift);
+      for (std::size_t i = 0; i < count; ++i) expected[to + i] = expected[from + i];
+      detail::forward_copy(buffer + to, buffer + from, count);
+      EXPECT_EQ(std::memcmp(buffer, expected, sizeof buffer), 0);
     }
   }
 }
