@@ -9,9 +9,7 @@
 
 namespace qz {
 
-Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE + MEMORY_MARGIN, 1))) {
-  if (!bytes_) throw std::bad_alloc();
-}
+Memory::Memory() : bytes_(zeroed_bytes(MEMORY_SIZE + MEMORY_MARGIN)) {}
 
 std::span<uint8_t> Memory::span(uint32_t linear, std::size_t length) {
   if (linear > MEMORY_SIZE || length > MEMORY_SIZE - linear) {

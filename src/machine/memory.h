@@ -4,10 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <span>
 #include <vector>
+
+#include "machine/zeroed_bytes.h"
 
 namespace qz {
 
@@ -150,13 +150,10 @@ class Memory {
   std::vector<WatchedRange> watched_;
   // How many watched ranges touch each page of the address space.
   std::array<uint16_t, MEMORY_SIZE / WATCH_PAGE> watched_pages_{};
-  struct Free {
-    void operator()(uint8_t* p) const { std::free(p); }
-  };
   // Zeroed by the allocator: untouched pages cost nothing, so a run starts fast. Beyond the
   // 1 MiB lies a margin the program cannot address: a segment near the top of memory with
   // an offset and a length of 16 bits each read through a direct pointer stays inside it.
-  std::unique_ptr<uint8_t, Free> bytes_;
+  ZeroedBytes bytes_;
 };
 
 }  // namespace qz

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <new>
 
 namespace qz {
 namespace {
@@ -48,9 +47,7 @@ uint8_t expand_bit(uint8_t value, int bit) {
 
 }  // namespace
 
-Vga::Vga()
-    : mode_(&find_video_mode(3)), planes_(static_cast<uint8_t*>(std::calloc(4 * PLANE_SIZE, 1))) {
-  if (!planes_) throw std::bad_alloc();
+Vga::Vga() : mode_(&find_video_mode(3)), planes_(zeroed_bytes(4 * PLANE_SIZE)) {
   reset(*mode_);
 }
 

@@ -10,12 +10,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <span>
-#include <vector>
 
 #include "machine/video_modes.h"
+#include "machine/zeroed_bytes.h"
 
 namespace qz {
 
@@ -123,13 +121,10 @@ class Vga {
   void cga_mode_control(uint8_t value);
 
   const VideoMode* mode_;
-  struct FreeBytes {
-    void operator()(uint8_t* p) const { std::free(p); }
-  };
   // Four planes of PLANE_SIZE bytes, plane 0 first. They come zeroed from calloc, so that a
   // run that never draws in a planar mode never touches their pages; `planes_clear_` says
   // that nothing can have written into them since (clear_planes then has nothing to do).
-  std::unique_ptr<uint8_t[], FreeBytes> planes_;
+  ZeroedBytes planes_;
   bool planes_clear_ = true;
   std::array<uint8_t, 4> latches_{};
   std::array<uint8_t, 8> sequencer_{};
