@@ -137,8 +137,8 @@ void image_expression(const Interpreter& in, ExpressionImage& img, const SimpleE
 // LITERALS literals, an operator or none (HAS_OP), OP when it is known (None: read from the
 // expression).
 template <int RECORDS, int LITERALS, bool HAS_OP, Operator OP>
-float run_image_as(Interpreter& in, const ExpressionImage& img, const SimpleExpression& e,
-                   const uint16_t* vars) {
+[[gnu::always_inline]] inline float image_body(Interpreter& in, const ExpressionImage& img,
+                                               const SimpleExpression& e, const uint16_t* vars) {
   uint8_t* ds = in.ds();
   std::memcpy(ds + in.pools.operand_stack, img.bytes, RECORDS * OPERAND_ENTRY_SIZE);
   for (int i = 0; i < LITERALS; ++i) wrf(ds + img.literal_at[i], img.literal_value[i]);
@@ -161,6 +161,35 @@ float run_image_as(Interpreter& in, const ExpressionImage& img, const SimpleExpr
     wrf(ds + img.result_at, value);
     return value;
   }
+}
+
+template <int RECORDS, int LITERALS, bool HAS_OP, Operator OP>
+float run_image_as(Interpreter& in, const ExpressionImage& img, const SimpleExpression& e,
+                   const uint16_t* vars) {
+  return image_body<RECORDS, LITERALS, HAS_OP, OP>(in, img, e, vars);
+}
+
+// Runs an image through the code chosen for it, or, in the browser build, in place where
+// `in_place` names one of the operators OPS (an image of RECORDS records and one literal,
+// DecodedLine::value_in_place). There a call costs more than the rest of the image's work and
+// the chain runs a third faster; natively the call is the cheaper.
+#ifdef __EMSCRIPTEN__
+constexpr bool IMAGES_IN_PLACE = true;
+#else
+constexpr bool IMAGES_IN_PLACE = false;
+#endif
+
+template <int RECORDS, Operator... OPS>
+[[gnu::always_inline]] inline float run_image(Operator in_place, ImageRun run, Interpreter& in,
+                                              const ExpressionImage& img, const SimpleExpression& e,
+                                              const uint16_t* vars) {
+  if constexpr (IMAGES_IN_PLACE) {
+    float value;
+    if (((in_place == OPS && (value = image_body<RECORDS, 1, true, OPS>(in, img, e, vars), true)) ||
+         ...))
+      return value;
+  }
+  return run(in, img, e, vars);
 }
 
 template <int RECORDS, int LITERALS>
@@ -250,6 +279,16 @@ bool resolve_names(const Interpreter& in, DecodedLine& d) {
   if ((d.has_condition && d.condition_run == nullptr) ||
       (d.kind == DecodedLine::Compute && d.value_run == nullptr))
     return false;
+  // The shapes of a counting loop's lines: a variable and a number compared (the records of
+  // the two operands, over which the value's goes), and added or subtracted (the target's
+  // record before them).
+  auto in_place = [](const ExpressionImage& img, uint8_t records, Operator op) {
+    return img.records == records && img.literals == 1 ? op : Operator::None;
+  };
+  d.condition_in_place =
+      d.has_condition ? in_place(d.condition_image, 2, d.condition.op) : Operator::None;
+  d.value_in_place =
+      d.kind == DecodedLine::Compute ? in_place(d.statement_image, 3, d.value.op) : Operator::None;
   d.names_version = st.names_version;
   return true;
 }
@@ -330,12 +369,15 @@ void leave_line_state(Interpreter& in, const DecodedLine& d, Ended how) {
 [[gnu::always_inline]] inline Ended run_statement(Interpreter& in, const DecodedLine& d) {
   ExprState& st = in.expr;
   if (d.has_condition) {
-    const float value = d.condition_run(in, d.condition_image, d.condition, d.condition_vars);
+    const float value = run_image<2, Operator::Lt, Operator::Le, Operator::Gt, Operator::Ge>(
+        d.condition_in_place, d.condition_run, in, d.condition_image, d.condition,
+        d.condition_vars);
     st.group_end = d.after_condition;
     if (!condition_holds(in, value)) return Ended::ConditionFailed;
   }
   if (d.kind == DecodedLine::Compute) {
-    const float value = d.value_run(in, d.statement_image, d.value, d.value_vars);
+    const float value = run_image<3, Operator::Add, Operator::Sub>(
+        d.value_in_place, d.value_run, in, d.statement_image, d.value, d.value_vars);
     set_number_value(in, entry_at(in, d.target_var), value);
     return Ended::Computed;
   }

@@ -105,6 +105,9 @@ struct DecodedLine {
   // (the statement's records include the target's, first).
   ExpressionImage condition_image, statement_image;
   ImageRun condition_run = nullptr, value_run = nullptr;
+  // The operator of an image of a counting loop's shape, which the chain runs in place
+  // rather than through its code (None: through its code).
+  Operator condition_in_place = Operator::None, value_in_place = Operator::None;
   // The run of decoded lines back to back (Interpreter::decoded_chain) in which the checks
   // that nothing such a run does can change were last made for this line, and the line's
   // offset and the next line's as that run found them.
