@@ -47,5 +47,10 @@ target_link_options(qz PRIVATE
   # The chain of decoded lines never waits (src/interp/decoded_line.cpp): uninstrumented, the
   # page's busy loops run faster.
   "-sASYNCIFY_REMOVE=['qz::run_decoded_lines(qz::Interpreter&)']"
+  # A function with one caller stays a function of its own when it is large: the browser
+  # optimises a function once the code it has run adds up (counted by its size at each call),
+  # so that a large one called a few hundred times between a chain's runs is optimised in the
+  # background for tens of milliseconds, time the lesson's own statements then lack.
+  "-sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=200"
   "-sEXPORTED_FUNCTIONS=['_main','_qz_web_key','_qz_web_stop','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','stringToUTF8','lengthBytesUTF8']")

@@ -54,6 +54,11 @@ void render_text(const BiosVideo& video, DisplayImage& image) {
       for (int line = 0; line < h; ++line, cell += image.width) {
         uint8_t bits = glyph[h == 16 || h == 14 ? line : line & 7];
         if (underline && line == h - 1) bits = 0xFF;
+        if (bits == 0) {
+          // Most lines of most cells are background: filled without a test per dot.
+          std::fill_n(cell, 8, bg);
+          continue;
+        }
         for (int x = 0; x < 8; ++x) cell[x] = bg ^ (flip & -uint32_t((bits >> (7 - x)) & 1));
       }
     }

@@ -51,8 +51,9 @@ bool decode_jump(const uint8_t* line, uint16_t i, DecodedLine& d) {
   return d.after_statement != 0;
 }
 
-// The steps of the general path, on the text alone.
-bool decode(const uint8_t* line, DecodedLine& d) {
+// The steps of the general path, on the text alone. Once per line: kept out of its caller,
+// which the browser's compiler then finds small (as it does resolve_names).
+[[gnu::noinline]] bool decode(const uint8_t* line, DecodedLine& d) {
   uint16_t i = skip(line, 0);
   if (line[i] == '*') {
     ++i;
@@ -179,11 +180,11 @@ constexpr bool IMAGES_IN_PLACE = true;
 constexpr bool IMAGES_IN_PLACE = false;
 #endif
 
-template <int RECORDS, Operator... OPS>
+template <bool IN_PLACE, int RECORDS, Operator... OPS>
 [[gnu::always_inline]] inline float run_image(Operator in_place, ImageRun run, Interpreter& in,
                                               const ExpressionImage& img, const SimpleExpression& e,
                                               const uint16_t* vars) {
-  if constexpr (IMAGES_IN_PLACE) {
+  if constexpr (IN_PLACE && IMAGES_IN_PLACE) {
     float value;
     if (((in_place == OPS && (value = image_body<RECORDS, 1, true, OPS>(in, img, e, vars), true)) ||
          ...))
@@ -243,7 +244,7 @@ ImageRun image_run(const ExpressionImage& img, Operator op) {
 // What the names of the line stand for now, and what the line leaves in the operand records
 // and temporaries; false when a name stands for no variable yet (the general path makes it)
 // or the temporaries lack room.
-bool resolve_names(const Interpreter& in, DecodedLine& d) {
+[[gnu::noinline]] bool resolve_names(const Interpreter& in, DecodedLine& d) {
   auto resolve = [&](const SimpleOperand& o, uint16_t& var) {
     var = simple_operand_entry(in, o);
     return var != 0 || o.kind == SimpleOperand::Literal;
@@ -366,17 +367,20 @@ void leave_line_state(Interpreter& in, const DecodedLine& d, Ended how) {
 // The statement of a decoded line once its line steps are taken (label, high-water mark,
 // statement line begun, scratch reset): its condition and its computation, with the records
 // and temporaries they leave. A jump whose condition holds ends at its key check (AtKeyCheck).
+// IN_PLACE: whether the images a chain runs in place are run so here (run_image).
+template <bool IN_PLACE>
 [[gnu::always_inline]] inline Ended run_statement(Interpreter& in, const DecodedLine& d) {
   ExprState& st = in.expr;
   if (d.has_condition) {
-    const float value = run_image<2, Operator::Lt, Operator::Le, Operator::Gt, Operator::Ge>(
-        d.condition_in_place, d.condition_run, in, d.condition_image, d.condition,
-        d.condition_vars);
+    const float value =
+        run_image<IN_PLACE, 2, Operator::Lt, Operator::Le, Operator::Gt, Operator::Ge>(
+            d.condition_in_place, d.condition_run, in, d.condition_image, d.condition,
+            d.condition_vars);
     st.group_end = d.after_condition;
     if (!condition_holds(in, value)) return Ended::ConditionFailed;
   }
   if (d.kind == DecodedLine::Compute) {
-    const float value = run_image<3, Operator::Add, Operator::Sub>(
+    const float value = run_image<IN_PLACE, 3, Operator::Add, Operator::Sub>(
         d.value_in_place, d.value_run, in, d.statement_image, d.value, d.value_vars);
     set_number_value(in, entry_at(in, d.target_var), value);
     return Ended::Computed;
@@ -421,7 +425,7 @@ void run_decoded(Interpreter& in, DecodedLine& d) {
   begin_statement_line(in);
   in.expr.string_next = in.pools.string_pool;
   in.expr.depth = 0;
-  const Ended how = run_statement(in, d);
+  const Ended how = run_statement<false>(in, d);
   if (how != Ended::AtKeyCheck) {
     leave_line_state(in, d, how);
     return;
@@ -630,7 +634,7 @@ bool run_decoded_lines(Interpreter& in) {
         in.expr.depth = 0;
         fresh = false;
       }
-      how = run_statement(in, *d);
+      how = run_statement<true>(in, *d);
     }
     if (how == Ended::AtKeyCheck) {
       bool checked = false;
