@@ -464,9 +464,25 @@ void builtin_rsp(Interpreter& in, int, int) {
   std::size_t n = 0;
   if (forward_copy_is_a_move(to, s.text, s.length)) {
     // Each character is written and kept unless it is a blank: a blank written is written
-    // over by the next character kept or by the NUL.
-    for (std::size_t i = 0; i < s.length; ++i) {
-      const uint8_t c = s.text[i];
+    // over by the next character kept or by the NUL. Four are read before any is written:
+    // the copy lies apart from the text or below it, where a character lands at or below
+    // the place it was read from, so none of the four is written over before it is read.
+    const uint8_t* const from = s.text;
+    const std::size_t length = s.length;
+    std::size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+      const uint8_t c0 = from[i], c1 = from[i + 1], c2 = from[i + 2], c3 = from[i + 3];
+      to[n] = c0;
+      n += c0 != ' ';
+      to[n] = c1;
+      n += c1 != ' ';
+      to[n] = c2;
+      n += c2 != ' ';
+      to[n] = c3;
+      n += c3 != ' ';
+    }
+    for (; i < length; ++i) {
+      const uint8_t c = from[i];
       to[n] = c;
       n += c != ' ';
     }
