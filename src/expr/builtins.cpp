@@ -167,6 +167,30 @@ inline const uint8_t* find_byte(const uint8_t* floor, const uint8_t* p, const ui
   return end;
 }
 
+// The first byte equal to c or NUL in [p, end), or end; the bytes from `floor` (at most p)
+// to end may all be read.
+inline const uint8_t* find_byte_or_nul(const uint8_t* floor, const uint8_t* p, const uint8_t* end,
+                                       uint8_t c) {
+  const uint64_t pattern = c * ONES;
+  for (; end - p >= 8; p += 8) {
+    const uint64_t w = load8(p);
+    if (const uint64_t found = zero_bytes(w ^ pattern) | zero_bytes(w))
+      return p + (std::countr_zero(found) >> 3);
+  }
+  if (p == end) return end;
+  if (end - floor >= 8) {
+    // The last eight bytes, those before p left out.
+    const uint8_t* const last = end - 8;
+    const uint64_t w = load8(last);
+    const uint64_t found = (zero_bytes(w ^ pattern) | zero_bytes(w)) & (~0ull << (8 * (p - last)));
+    return found ? last + (std::countr_zero(found) >> 3) : end;
+  }
+  for (; p != end; ++p) {
+    if (*p == c || *p == 0) return p;
+  }
+  return end;
+}
+
 // The key waiting, read and optionally put back into the BIOS buffer.
 double read_key(Interpreter& in, float x) {
   in.m.keyboard().poll_for_key();
@@ -264,15 +288,17 @@ double find_text(StringRef s, StringRef p, int32_t from) {
   if (p.length == 0) return 0;
   const int32_t first = (from < 1 ? 1 : from) - 1;
   if (int32_t(s.length) - first < int32_t(p.length)) return 0;
-  // The places tried: from `first` to the last one where p fits, up to a NUL.
+  // The places tried: from `first` to the last one where p fits, up to a NUL. A NUL
+  // found first ends the search, whatever p is.
   const uint8_t* at = s.text + first;
-  const uint8_t* const stop = find_byte(s.text, at, s.text + (s.length - p.length) + 1, 0);
-  for (; (at = find_byte(s.text, at, stop, p.text[0])) != stop; ++at) {
+  const uint8_t* const end = s.text + (s.length - p.length) + 1;
+  for (;; ++at) {
+    at = find_byte_or_nul(s.text, at, end, p.text[0]);
+    if (at == end || *at == 0) return 0;
     std::size_t k = 1;
     while (k < p.length && at[k] == p.text[k]) ++k;
     if (k == p.length) return double(at - s.text + 1);
   }
-  return 0;
 }
 
 // Runs function `fn` on its arguments, which are on the OperandStack: the functions that
