@@ -410,6 +410,8 @@ void run_assignment(Interpreter& in, const CompiledAssignment& a) {
       case ExpressionStep::Builtin:
         run_builtin(in, s.code, s.count);
         break;
+      default:
+        __builtin_unreachable();  // the reader makes steps of the kinds above only
     }
   }
   // The store assign_value makes, for what ready() leaves: the target's record and the
