@@ -461,30 +461,29 @@ void dispatch_builtin(Interpreter& in, int fn, int arguments) {
   push_number(in, result);
 }
 
-// The functions on texts that have handlers of their own.
-void builtin_asc(Interpreter& in, int, int) {
-  push_number_inline(in, first_char(pop_string_inline(in)));
+// The functions of one text, on the text popped.
+void asc_of(Interpreter& in, StringRef s) {
+  push_number_inline(in, first_char(s));
 }
 
-void builtin_len(Interpreter& in, int, int) {
-  push_number_inline(in, pop_string_inline(in).length);
+void len_of(Interpreter& in, StringRef s) {
+  push_number_inline(in, s.length);
 }
 
-void builtin_str(Interpreter& in, int, int) {
-  push_string(in, pop_string_inline(in));
+void str_of(Interpreter& in, StringRef s) {
+  push_string(in, s);
 }
 
-void builtin_cap(Interpreter& in, int, int) {
-  push_case_changed(in, pop_string_inline(in), 'a', 'z');
+void cap_of(Interpreter& in, StringRef s) {
+  push_case_changed(in, s, 'a', 'z');
 }
 
-void builtin_lwr(Interpreter& in, int, int) {
-  push_case_changed(in, pop_string_inline(in), 'A', 'Z');
+void lwr_of(Interpreter& in, StringRef s) {
+  push_case_changed(in, s, 'A', 'Z');
 }
 
 // The text without its blanks.
-void builtin_rsp(Interpreter& in, int, int) {
-  const StringRef s = pop_string_inline(in);
+void rsp_of(Interpreter& in, StringRef s) {
   uint8_t* to = begin_text(in, s.length);
   if (!to) return;
   std::size_t n = 0;
@@ -521,13 +520,18 @@ void builtin_rsp(Interpreter& in, int, int) {
 }
 
 // The text without its trailing blanks.
-void builtin_tsp(Interpreter& in, int, int) {
-  StringRef s = pop_string_inline(in);
+void tsp_of(Interpreter& in, StringRef s) {
   uint8_t* to = begin_text(in, s.length);
   if (!to) return;
   while (s.length > 0 && s.text[s.length - 1] == ' ') --s.length;
   forward_copy(to, s.text, s.length);
   finish_text(in, s.length);
+}
+
+// Their handlers: the text popped first.
+template <void (*Of)(Interpreter&, StringRef)>
+void builtin_of_text(Interpreter& in, int, int) {
+  Of(in, pop_string_inline(in));
 }
 
 void builtin_wrd(Interpreter& in, int, int) {
@@ -554,13 +558,13 @@ using Handler = void (*)(Interpreter&, int, int);
 constexpr std::array<Handler, BUILTIN_NAMES.size()> make_handlers() {
   std::array<Handler, BUILTIN_NAMES.size()> handlers{};
   for (Handler& h : handlers) h = dispatch_builtin;
-  handlers[Asc] = builtin_asc;
-  handlers[Len] = builtin_len;
-  handlers[Str] = builtin_str;
-  handlers[Cap] = builtin_cap;
-  handlers[Lwr] = builtin_lwr;
-  handlers[Rsp] = builtin_rsp;
-  handlers[Tsp] = builtin_tsp;
+  handlers[Asc] = builtin_of_text<asc_of>;
+  handlers[Len] = builtin_of_text<len_of>;
+  handlers[Str] = builtin_of_text<str_of>;
+  handlers[Cap] = builtin_of_text<cap_of>;
+  handlers[Lwr] = builtin_of_text<lwr_of>;
+  handlers[Rsp] = builtin_of_text<rsp_of>;
+  handlers[Tsp] = builtin_of_text<tsp_of>;
   handlers[Wrd] = builtin_wrd;
   handlers[Ins] = builtin_ins;
   return handlers;
@@ -576,6 +580,27 @@ int scan_function_name(const uint8_t* text) {
                  c = unsigned(to_lower(text[2]) - 'a');
   if (a >= LETTERS || b >= LETTERS || c >= LETTERS) return -1;
   return NAME_TABLE[(a * LETTERS + b) * LETTERS + c];
+}
+
+TextFunction text_function(int fn) {
+  switch (fn) {
+    case Asc:
+      return asc_of;
+    case Len:
+      return len_of;
+    case Str:
+      return str_of;
+    case Cap:
+      return cap_of;
+    case Lwr:
+      return lwr_of;
+    case Rsp:
+      return rsp_of;
+    case Tsp:
+      return tsp_of;
+    default:
+      return nullptr;
+  }
 }
 
 void run_builtin(Interpreter& in, int fn, int arguments) {

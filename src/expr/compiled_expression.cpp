@@ -166,6 +166,7 @@ struct Reader {
     blanks();
     if (line[cursor] != '(') return false;
     ++cursor;
+    const std::size_t first_step = a.steps.size();
     if (!logic()) return false;
     int arguments = 1;
     if (fn == WRD) {
@@ -181,11 +182,22 @@ struct Reader {
     }
     if (line[cursor] != ')') return false;
     ++cursor;
+    a.temps = uint16_t(a.temps + arguments + 1);
+    if (const TextFunction call = text_function(fn);
+        call && arguments == 1 && a.steps.size() == first_step + 1 &&
+        a.steps.back().kind == ExpressionStep::Variable) {
+      // A function of one text on a variable alone: the push and the call are one step.
+      ExpressionStep& s = a.steps.back();
+      s.kind = ExpressionStep::VariableText;
+      s.code = uint8_t(fn);
+      s.count = 1;
+      s.call = call;
+      return true;
+    }
     ExpressionStep s;
     s.kind = ExpressionStep::Builtin;
     s.code = uint8_t(fn);
     s.count = uint8_t(arguments);
-    a.temps = uint16_t(a.temps + arguments + 1);
     return add(s, 1 - arguments);
   }
 };
@@ -300,7 +312,9 @@ uint32_t pool_needed(const Interpreter& in, const CompiledAssignment& a) {
         break;
       case ExpressionStep::Group:
         break;
+      case ExpressionStep::VariableText:
       case ExpressionStep::Builtin: {
+        if (s.kind == ExpressionStep::VariableText) push(of_variable(a.vars[s.index]));
         const int fn = s.code;
         if (fn == CAP || fn == LWR || fn == RSP || fn == TSP) {
           const uint32_t length = text(pop());
@@ -410,6 +424,21 @@ void run_assignment(Interpreter& in, const CompiledAssignment& a) {
       case ExpressionStep::Builtin:
         run_builtin(in, s.code, s.count);
         break;
+      case ExpressionStep::VariableText: {
+        // The push, then the pop of a text variable as pop_string_inline makes it.
+        const uint16_t var = vars[s.index];
+        push_operand_unchecked(in, OPERAND_VARIABLE, var, 0, 0, 0);
+        uint8_t* ds = in.ds();
+        const VariableEntry e(ds + var);
+        if (e.kind() == VAR_STRING) {
+          --in.expr.depth;
+          const uint8_t* text = ds + e.text();
+          s.call(in, {text, bounded_length(text, e.bound())});
+        } else {
+          run_builtin(in, s.code, 1);
+        }
+        break;
+      }
       default:
         __builtin_unreachable();  // the reader makes steps of the kinds above only
     }
