@@ -250,14 +250,14 @@ inline bool string_room(const Interpreter& in, uint32_t count) {
 }
 
 // push_number without the call: the value as a single in the next number temporary.
-inline void push_number_inline(Interpreter& in, double value) {
+[[gnu::always_inline]] inline void push_number_inline(Interpreter& in, double value) {
   const uint16_t slot = take_temp(in);
   wrf(in.ds() + slot, float(value));
   push_number_at(in, slot);
 }
 
 // pop_number with the two common cases inline: a number operand and a numeric variable.
-inline float pop_number_inline(Interpreter& in) {
+[[gnu::always_inline]] inline float pop_number_inline(Interpreter& in) {
   ExprState& st = in.expr;
   if (st.depth > 0) {
     const uint8_t* ds = in.ds();
