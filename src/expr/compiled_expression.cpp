@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "expr/arithmetic.h"
 #include "expr/builtins.h"
 #include "expr/evaluator.h"
 #include "expr/number_format.h"
@@ -73,7 +74,8 @@ struct Reader {
       cursor = uint16_t(cursor + op.length);
       if (!infix(op.level + 1)) return false;
       ExpressionStep s;
-      s.kind = ExpressionStep::Infix;
+      s.kind = op.op == Operator::Join || is_comparison(op.op) ? ExpressionStep::Infix
+                                                               : ExpressionStep::Numeric;
       s.op = op.op;
       a.temps = uint16_t(a.temps + 3);
       if (!add(s, -1)) return false;
@@ -293,7 +295,8 @@ uint32_t pool_needed(const Interpreter& in, const CompiledAssignment& a) {
       case ExpressionStep::Number:
         push({0, true});
         break;
-      case ExpressionStep::Infix: {
+      case ExpressionStep::Infix:
+      case ExpressionStep::Numeric: {
         const Bound right = pop(), left = pop();
         if (s.op == Operator::Join) {
           const uint32_t length = text(right) + text(left);
@@ -415,6 +418,13 @@ void run_assignment(Interpreter& in, const CompiledAssignment& a) {
       case ExpressionStep::Infix:
         apply_operator(in, s.op);
         break;
+      case ExpressionStep::Numeric: {
+        // What apply_operator does with an operator of numbers.
+        const float right = pop_number_inline(in);
+        const float left = pop_number_inline(in);
+        push_number_inline(in, numeric_op(s.op, left, right, in.error));
+        break;
+      }
       case ExpressionStep::Prefix:
         apply_prefix(in, s.code);
         break;

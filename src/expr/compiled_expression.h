@@ -31,6 +31,7 @@ struct ExpressionStep {
     Text,      // push a literal of the LineBuffer: `at`, `length`
     Number,    // push a number literal's value
     Infix,     // apply operator `op`
+    Numeric,   // apply `op`, an operator of numbers alone (not a comparison, not "!!")
     Prefix,    // apply the prefix operator `code`
     Group,     // a parenthesised group closed: the cursor after it is `at`
     Builtin,   // run function `code` on `count` arguments
