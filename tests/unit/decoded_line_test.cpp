@@ -223,10 +223,11 @@ std::vector<Case> cases() {
              "C:t$=t$!!str(v$)!!len(v$)!!cap(v$)!!asc(v$)!!rsp(v$)!!tsp(v$)!!lwr(v$)!!\"|\"",
              "D(k=1):v$(9)", "C(k=1):v$=\" aB c  \"", "J(k<3):l", "T:#t$/#(%len)"}),
        "01048000| aB c  7 AB C  32aBc aB c ab c| | aB c  7 AB C  32aBc aB c ab c  |/75"},
+      // The error flag holds until A: clears it.
       {"operators of numbers in compiled statements, a quotient by zero among them",
-       join({"*l C:k=k+1", "C:q=abs(k)/(k-k)+k%0-k*k&1!0;r=int(k*3/2)-k%2+(k-1)*2",
-             "Te:error #q #r", "T:#q #r", "J(k<3):l"}),
-       "error 10|10|error 15|15|error 17|17"},
+       join({"*l C:k=k+1", "A:", "C:q=abs(k)/(k-2)+k%0-k*k&1!0;r=int(k*3/2)-k%2+(k-1)*2",
+             "Te:error #q #r", "T:#q #r", "J(k<4):l"}),
+       "a|10|b|error 15|15|c|17|d|112", "a{Enter}b{Enter}c{Enter}d{Enter}"},
       {"a name made after the line was compiled",
        join({"*l C:k=k+1", "C:t$=\"x\"!!v", "C(k=2):v=5", "J(k<3):l", "T:#t$"}), "5"},
       // A compiled line without literals leaves the LineBuffer to the chain; the shorter
