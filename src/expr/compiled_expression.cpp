@@ -349,13 +349,37 @@ uint32_t pool_needed(const Interpreter& in, const CompiledAssignment& a) {
   return pool;
 }
 
+// The bytes of a name's entry that decide the room its value needs and where it is stored:
+// kind, data, text and bound.
+inline uint64_t shape_of(const uint8_t* ds, uint16_t var) {
+  uint64_t bytes;
+  std::memcpy(&bytes, ds + var + 6, sizeof bytes);
+  return bytes >> 8;
+}
+
+// The last part of ready() when a name's shape is not the one the room and the target's
+// readiness were worked out for: every shape is taken again and both worked out again.
+[[gnu::noinline]] bool ready_with_new_shapes(Interpreter& in, CompiledAssignment& a) {
+  const uint8_t* ds = in.ds();
+  const std::size_t names = a.vars.size();
+  for (std::size_t i = 0; i < names; ++i) a.shapes[i] = shape_of(ds, a.vars[i]);
+  a.pool = pool_needed(in, a);
+  const VariableEntry target(const_cast<uint8_t*>(ds) + a.vars[0]);
+  // A block is given no value.
+  a.target_ready = target.kind() != VAR_BLOCK && !writes_tables(in, target);
+  for (std::size_t i = 1; i < names; ++i)
+    a.target_ready =
+        a.target_ready && !reads_line_buffer(VariableEntry(const_cast<uint8_t*>(ds) + a.vars[i]));
+  return a.target_ready && uint32_t(in.expr.string_next) + a.pool <= in.expr.string_end;
+}
+
 // Whether every name of the assignment stands for a variable, and the operand stack, the
 // number temporaries and the StringPool have room for everything its steps can make: then
 // no step reports an error.
 bool ready(Interpreter& in, CompiledAssignment& a) {
   ExprState& st = in.expr;
-  const std::size_t names = a.names.size();
   if (a.names_version != st.names_version) [[unlikely]] {
+    const std::size_t names = a.names.size();
     a.vars.resize(names);
     for (std::size_t i = 0; i < names; ++i) {
       a.vars[i] = simple_operand_entry(in, a.names[i]);
@@ -368,26 +392,13 @@ bool ready(Interpreter& in, CompiledAssignment& a) {
   if (st.depth != 0 || uint32_t(st.next_temp) + a.temps > USABLE_NUMBER_END - 1u) return false;
   // The kinds, storage and bounds decide the room needed and whether the target takes the
   // value; that is worked out again when one of them changed.
-  uint8_t* ds = in.ds();
+  const uint8_t* ds = in.ds();
   const uint16_t* const vars = a.vars.data();
-  uint64_t* const shapes = a.shapes.data();
-  bool same = true;
+  const uint64_t* const shapes = a.shapes.data();
+  const std::size_t names = a.vars.size();
   for (std::size_t i = 0; i < names; ++i) {
-    uint64_t bytes;
-    std::memcpy(&bytes, ds + vars[i] + 6, sizeof bytes);
-    const uint64_t shape = bytes >> 8;  // kind, data, text, bound
-    if (shapes[i] != shape) {
-      shapes[i] = shape;
-      same = false;
-    }
-  }
-  if (!same) [[unlikely]] {
-    a.pool = pool_needed(in, a);
-    const VariableEntry target(ds + vars[0]);
-    // A block is given no value.
-    a.target_ready = target.kind() != VAR_BLOCK && !writes_tables(in, target);
-    for (std::size_t i = 1; i < names; ++i)
-      a.target_ready = a.target_ready && !reads_line_buffer(VariableEntry(ds + vars[i]));
+    if (shapes[i] != shape_of(ds, vars[i])) [[unlikely]]
+      return ready_with_new_shapes(in, a);
   }
   return a.target_ready && uint32_t(st.string_next) + a.pool <= st.string_end;
 }
