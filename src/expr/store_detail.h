@@ -60,7 +60,8 @@ inline bool forward_copy_is_a_move(const uint8_t* to, const uint8_t* from, std::
 
 // Copies `count` bytes a byte at a time from the first on, as a move where that gives the
 // same bytes.
-inline void forward_copy(uint8_t* to, const uint8_t* from, std::size_t count) {
+[[gnu::always_inline]] inline void forward_copy(uint8_t* to, const uint8_t* from,
+                                                std::size_t count) {
   if (forward_copy_is_a_move(to, from, count)) {
     // Short texts without the call: both pieces read before either is written.
     if (count >= 8 && count <= 16) {
