@@ -537,7 +537,7 @@ void builtin_of_text(Interpreter& in, int, int) {
 void builtin_wrd(Interpreter& in, int, int) {
   const int16_t k = trunc16(pop_number_inline(in));
   const StringRef s = pop_string_inline(in);
-  push_string(in, nth_word(s, k));
+  push_string_inline(in, nth_word(s, k));
 }
 
 void builtin_ins(Interpreter& in, int, int arguments) {

@@ -300,6 +300,17 @@ inline bool string_room(const Interpreter& in, uint32_t count) {
   return pop_string(in);
 }
 
+// push_string with its common case inline: a text in the data segment, pushed where it is.
+[[gnu::always_inline]] inline void push_string_inline(Interpreter& in, StringRef s) {
+  const auto ds = reinterpret_cast<std::uintptr_t>(in.ds());
+  const auto text = reinterpret_cast<std::uintptr_t>(s.text);
+  if (text >= ds && text + s.length <= ds + 0x10000) {
+    push_text(in, uint16_t(text - ds), s.length);
+    return;
+  }
+  push_string(in, s);
+}
+
 // Stores a text into a string variable as assign_value does: its bytes before a NUL, at
 // most the variable's bound, then a NUL; %len becomes their count.
 [[gnu::always_inline]] inline void store_text_value(Interpreter& in, VariableEntry e, StringRef v) {
