@@ -167,6 +167,30 @@ inline const uint8_t* find_byte(const uint8_t* floor, const uint8_t* p, const ui
   return end;
 }
 
+// The first byte equal to c or NUL in [p, end), or end; the bytes from `floor` (at most p)
+// to end may all be read.
+inline const uint8_t* find_byte_or_nul(const uint8_t* floor, const uint8_t* p, const uint8_t* end,
+                                       uint8_t c) {
+  const uint64_t pattern = c * ONES;
+  for (; end - p >= 8; p += 8) {
+    const uint64_t w = load8(p);
+    if (const uint64_t found = zero_bytes(w ^ pattern) | zero_bytes(w))
+      return p + (std::countr_zero(found) >> 3);
+  }
+  if (p == end) return end;
+  if (end - floor >= 8) {
+    // The last eight bytes, those before p left out.
+    const uint8_t* const last = end - 8;
+    const uint64_t w = load8(last);
+    const uint64_t found = (zero_bytes(w ^ pattern) | zero_bytes(w)) & (~0ull << (8 * (p - last)));
+    return found ? last + (std::countr_zero(found) >> 3) : end;
+  }
+  for (; p != end; ++p) {
+    if (*p == c || *p == 0) return p;
+  }
+  return end;
+}
+
 // The key waiting, read and optionally put back into the BIOS buffer.
 double read_key(Interpreter& in, float x) {
   in.m.keyboard().poll_for_key();
@@ -264,15 +288,17 @@ double find_text(StringRef s, StringRef p, int32_t from) {
   if (p.length == 0) return 0;
   const int32_t first = (from < 1 ? 1 : from) - 1;
   if (int32_t(s.length) - first < int32_t(p.length)) return 0;
-  // The places tried: from `first` to the last one where p fits, up to a NUL.
+  // The places tried: from `first` to the last one where p fits, up to a NUL. A NUL
+  // found first ends the search, whatever p is.
   const uint8_t* at = s.text + first;
-  const uint8_t* const stop = find_byte(s.text, at, s.text + (s.length - p.length) + 1, 0);
-  for (; (at = find_byte(s.text, at, stop, p.text[0])) != stop; ++at) {
+  const uint8_t* const end = s.text + (s.length - p.length) + 1;
+  for (;; ++at) {
+    at = find_byte_or_nul(s.text, at, end, p.text[0]);
+    if (at == end || *at == 0) return 0;
     std::size_t k = 1;
     while (k < p.length && at[k] == p.text[k]) ++k;
     if (k == p.length) return double(at - s.text + 1);
   }
-  return 0;
 }
 
 // Runs function `fn` on its arguments, which are on the OperandStack: the functions that
@@ -435,38 +461,53 @@ void dispatch_builtin(Interpreter& in, int fn, int arguments) {
   push_number(in, result);
 }
 
-// The functions on texts that have handlers of their own.
-void builtin_asc(Interpreter& in, int, int) {
-  push_number_inline(in, first_char(pop_string_inline(in)));
+// The functions of one text, on the text popped.
+void asc_of(Interpreter& in, StringRef s) {
+  push_number_inline(in, first_char(s));
 }
 
-void builtin_len(Interpreter& in, int, int) {
-  push_number_inline(in, pop_string_inline(in).length);
+void len_of(Interpreter& in, StringRef s) {
+  push_number_inline(in, s.length);
 }
 
-void builtin_str(Interpreter& in, int, int) {
-  push_string(in, pop_string_inline(in));
+void str_of(Interpreter& in, StringRef s) {
+  push_string(in, s);
 }
 
-void builtin_cap(Interpreter& in, int, int) {
-  push_case_changed(in, pop_string_inline(in), 'a', 'z');
+void cap_of(Interpreter& in, StringRef s) {
+  push_case_changed(in, s, 'a', 'z');
 }
 
-void builtin_lwr(Interpreter& in, int, int) {
-  push_case_changed(in, pop_string_inline(in), 'A', 'Z');
+void lwr_of(Interpreter& in, StringRef s) {
+  push_case_changed(in, s, 'A', 'Z');
 }
 
 // The text without its blanks.
-void builtin_rsp(Interpreter& in, int, int) {
-  const StringRef s = pop_string_inline(in);
+void rsp_of(Interpreter& in, StringRef s) {
   uint8_t* to = begin_text(in, s.length);
   if (!to) return;
   std::size_t n = 0;
   if (forward_copy_is_a_move(to, s.text, s.length)) {
     // Each character is written and kept unless it is a blank: a blank written is written
-    // over by the next character kept or by the NUL.
-    for (std::size_t i = 0; i < s.length; ++i) {
-      const uint8_t c = s.text[i];
+    // over by the next character kept or by the NUL. Four are read before any is written:
+    // the copy lies apart from the text or below it, where a character lands at or below
+    // the place it was read from, so none of the four is written over before it is read.
+    const uint8_t* const from = s.text;
+    const std::size_t length = s.length;
+    std::size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+      const uint8_t c0 = from[i], c1 = from[i + 1], c2 = from[i + 2], c3 = from[i + 3];
+      to[n] = c0;
+      n += c0 != ' ';
+      to[n] = c1;
+      n += c1 != ' ';
+      to[n] = c2;
+      n += c2 != ' ';
+      to[n] = c3;
+      n += c3 != ' ';
+    }
+    for (; i < length; ++i) {
+      const uint8_t c = from[i];
       to[n] = c;
       n += c != ' ';
     }
@@ -479,8 +520,7 @@ void builtin_rsp(Interpreter& in, int, int) {
 }
 
 // The text without its trailing blanks.
-void builtin_tsp(Interpreter& in, int, int) {
-  StringRef s = pop_string_inline(in);
+void tsp_of(Interpreter& in, StringRef s) {
   uint8_t* to = begin_text(in, s.length);
   if (!to) return;
   while (s.length > 0 && s.text[s.length - 1] == ' ') --s.length;
@@ -488,10 +528,16 @@ void builtin_tsp(Interpreter& in, int, int) {
   finish_text(in, s.length);
 }
 
+// Their handlers: the text popped first.
+template <void (*Of)(Interpreter&, StringRef)>
+void builtin_of_text(Interpreter& in, int, int) {
+  Of(in, pop_string_inline(in));
+}
+
 void builtin_wrd(Interpreter& in, int, int) {
   const int16_t k = trunc16(pop_number_inline(in));
   const StringRef s = pop_string_inline(in);
-  push_string(in, nth_word(s, k));
+  push_string_inline(in, nth_word(s, k));
 }
 
 void builtin_ins(Interpreter& in, int, int arguments) {
@@ -512,13 +558,13 @@ using Handler = void (*)(Interpreter&, int, int);
 constexpr std::array<Handler, BUILTIN_NAMES.size()> make_handlers() {
   std::array<Handler, BUILTIN_NAMES.size()> handlers{};
   for (Handler& h : handlers) h = dispatch_builtin;
-  handlers[Asc] = builtin_asc;
-  handlers[Len] = builtin_len;
-  handlers[Str] = builtin_str;
-  handlers[Cap] = builtin_cap;
-  handlers[Lwr] = builtin_lwr;
-  handlers[Rsp] = builtin_rsp;
-  handlers[Tsp] = builtin_tsp;
+  handlers[Asc] = builtin_of_text<asc_of>;
+  handlers[Len] = builtin_of_text<len_of>;
+  handlers[Str] = builtin_of_text<str_of>;
+  handlers[Cap] = builtin_of_text<cap_of>;
+  handlers[Lwr] = builtin_of_text<lwr_of>;
+  handlers[Rsp] = builtin_of_text<rsp_of>;
+  handlers[Tsp] = builtin_of_text<tsp_of>;
   handlers[Wrd] = builtin_wrd;
   handlers[Ins] = builtin_ins;
   return handlers;
@@ -534,6 +580,27 @@ int scan_function_name(const uint8_t* text) {
                  c = unsigned(to_lower(text[2]) - 'a');
   if (a >= LETTERS || b >= LETTERS || c >= LETTERS) return -1;
   return NAME_TABLE[(a * LETTERS + b) * LETTERS + c];
+}
+
+TextFunction text_function(int fn) {
+  switch (fn) {
+    case Asc:
+      return asc_of;
+    case Len:
+      return len_of;
+    case Str:
+      return str_of;
+    case Cap:
+      return cap_of;
+    case Lwr:
+      return lwr_of;
+    case Rsp:
+      return rsp_of;
+    case Tsp:
+      return tsp_of;
+    default:
+      return nullptr;
+  }
 }
 
 void run_builtin(Interpreter& in, int fn, int arguments) {

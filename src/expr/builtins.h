@@ -9,6 +9,7 @@
 namespace qz {
 
 struct Interpreter;
+struct StringRef;
 
 // The one list of built-in functions, in the order in which their names are compared:
 // X(name, Enumerator). "int" and "fix" are one function.
@@ -83,6 +84,11 @@ bool call_builtin(Interpreter& in);
 // Runs function `fn` (fix as int) on its `arguments` arguments, which are on the
 // OperandStack, as a call of it does once they have been read.
 void run_builtin(Interpreter& in, int fn, int arguments);
+// The functions of one text that only make their result (asc, len, str, cap, lwr, rsp,
+// tsp), run on a text already popped: what run_builtin does once the argument is popped.
+// Null for the other functions.
+using TextFunction = void (*)(Interpreter& in, StringRef s);
+TextFunction text_function(int fn);
 // The next value of the random generator: a fraction in [0, 1) as a single, or, for
 // x > 0, the truncated x times that fraction.
 double random_value(Interpreter& in, float x);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "expr/arithmetic.h"
 #include "expr/builtins.h"
 #include "expr/evaluator.h"
 #include "expr/number_format.h"
@@ -73,7 +74,8 @@ struct Reader {
       cursor = uint16_t(cursor + op.length);
       if (!infix(op.level + 1)) return false;
       ExpressionStep s;
-      s.kind = ExpressionStep::Infix;
+      s.kind = op.op == Operator::Join || is_comparison(op.op) ? ExpressionStep::Infix
+                                                               : ExpressionStep::Numeric;
       s.op = op.op;
       a.temps = uint16_t(a.temps + 3);
       if (!add(s, -1)) return false;
@@ -166,6 +168,7 @@ struct Reader {
     blanks();
     if (line[cursor] != '(') return false;
     ++cursor;
+    const std::size_t first_step = a.steps.size();
     if (!logic()) return false;
     int arguments = 1;
     if (fn == WRD) {
@@ -181,11 +184,22 @@ struct Reader {
     }
     if (line[cursor] != ')') return false;
     ++cursor;
+    a.temps = uint16_t(a.temps + arguments + 1);
+    if (const TextFunction call = text_function(fn);
+        call && arguments == 1 && a.steps.size() == first_step + 1 &&
+        a.steps.back().kind == ExpressionStep::Variable) {
+      // A function of one text on a variable alone: the push and the call are one step.
+      ExpressionStep& s = a.steps.back();
+      s.kind = ExpressionStep::VariableText;
+      s.code = uint8_t(fn);
+      s.count = 1;
+      s.call = call;
+      return true;
+    }
     ExpressionStep s;
     s.kind = ExpressionStep::Builtin;
     s.code = uint8_t(fn);
     s.count = uint8_t(arguments);
-    a.temps = uint16_t(a.temps + arguments + 1);
     return add(s, 1 - arguments);
   }
 };
@@ -281,7 +295,8 @@ uint32_t pool_needed(const Interpreter& in, const CompiledAssignment& a) {
       case ExpressionStep::Number:
         push({0, true});
         break;
-      case ExpressionStep::Infix: {
+      case ExpressionStep::Infix:
+      case ExpressionStep::Numeric: {
         const Bound right = pop(), left = pop();
         if (s.op == Operator::Join) {
           const uint32_t length = text(right) + text(left);
@@ -300,7 +315,9 @@ uint32_t pool_needed(const Interpreter& in, const CompiledAssignment& a) {
         break;
       case ExpressionStep::Group:
         break;
+      case ExpressionStep::VariableText:
       case ExpressionStep::Builtin: {
+        if (s.kind == ExpressionStep::VariableText) push(of_variable(a.vars[s.index]));
         const int fn = s.code;
         if (fn == CAP || fn == LWR || fn == RSP || fn == TSP) {
           const uint32_t length = text(pop());
@@ -332,13 +349,37 @@ uint32_t pool_needed(const Interpreter& in, const CompiledAssignment& a) {
   return pool;
 }
 
+// The bytes of a name's entry that decide the room its value needs and where it is stored:
+// kind, data, text and bound.
+inline uint64_t shape_of(const uint8_t* ds, uint16_t var) {
+  uint64_t bytes;
+  std::memcpy(&bytes, ds + var + 6, sizeof bytes);
+  return bytes >> 8;
+}
+
+// The last part of ready() when a name's shape is not the one the room and the target's
+// readiness were worked out for: every shape is taken again and both worked out again.
+[[gnu::noinline]] bool ready_with_new_shapes(Interpreter& in, CompiledAssignment& a) {
+  const uint8_t* ds = in.ds();
+  const std::size_t names = a.vars.size();
+  for (std::size_t i = 0; i < names; ++i) a.shapes[i] = shape_of(ds, a.vars[i]);
+  a.pool = pool_needed(in, a);
+  const VariableEntry target(const_cast<uint8_t*>(ds) + a.vars[0]);
+  // A block is given no value.
+  a.target_ready = target.kind() != VAR_BLOCK && !writes_tables(in, target);
+  for (std::size_t i = 1; i < names; ++i)
+    a.target_ready =
+        a.target_ready && !reads_line_buffer(VariableEntry(const_cast<uint8_t*>(ds) + a.vars[i]));
+  return a.target_ready && uint32_t(in.expr.string_next) + a.pool <= in.expr.string_end;
+}
+
 // Whether every name of the assignment stands for a variable, and the operand stack, the
 // number temporaries and the StringPool have room for everything its steps can make: then
 // no step reports an error.
 bool ready(Interpreter& in, CompiledAssignment& a) {
   ExprState& st = in.expr;
-  const std::size_t names = a.names.size();
   if (a.names_version != st.names_version) [[unlikely]] {
+    const std::size_t names = a.names.size();
     a.vars.resize(names);
     for (std::size_t i = 0; i < names; ++i) {
       a.vars[i] = simple_operand_entry(in, a.names[i]);
@@ -351,26 +392,13 @@ bool ready(Interpreter& in, CompiledAssignment& a) {
   if (st.depth != 0 || uint32_t(st.next_temp) + a.temps > USABLE_NUMBER_END - 1u) return false;
   // The kinds, storage and bounds decide the room needed and whether the target takes the
   // value; that is worked out again when one of them changed.
-  uint8_t* ds = in.ds();
+  const uint8_t* ds = in.ds();
   const uint16_t* const vars = a.vars.data();
-  uint64_t* const shapes = a.shapes.data();
-  bool same = true;
+  const uint64_t* const shapes = a.shapes.data();
+  const std::size_t names = a.vars.size();
   for (std::size_t i = 0; i < names; ++i) {
-    uint64_t bytes;
-    std::memcpy(&bytes, ds + vars[i] + 6, sizeof bytes);
-    const uint64_t shape = bytes >> 8;  // kind, data, text, bound
-    if (shapes[i] != shape) {
-      shapes[i] = shape;
-      same = false;
-    }
-  }
-  if (!same) [[unlikely]] {
-    a.pool = pool_needed(in, a);
-    const VariableEntry target(ds + vars[0]);
-    // A block is given no value.
-    a.target_ready = target.kind() != VAR_BLOCK && !writes_tables(in, target);
-    for (std::size_t i = 1; i < names; ++i)
-      a.target_ready = a.target_ready && !reads_line_buffer(VariableEntry(ds + vars[i]));
+    if (shapes[i] != shape_of(ds, vars[i])) [[unlikely]]
+      return ready_with_new_shapes(in, a);
   }
   return a.target_ready && uint32_t(st.string_next) + a.pool <= st.string_end;
 }
@@ -401,6 +429,13 @@ void run_assignment(Interpreter& in, const CompiledAssignment& a) {
       case ExpressionStep::Infix:
         apply_operator(in, s.op);
         break;
+      case ExpressionStep::Numeric: {
+        // What apply_operator does with an operator of numbers.
+        const float right = pop_number_inline(in);
+        const float left = pop_number_inline(in);
+        push_number_inline(in, numeric_op(s.op, left, right, in.error));
+        break;
+      }
       case ExpressionStep::Prefix:
         apply_prefix(in, s.code);
         break;
@@ -410,6 +445,23 @@ void run_assignment(Interpreter& in, const CompiledAssignment& a) {
       case ExpressionStep::Builtin:
         run_builtin(in, s.code, s.count);
         break;
+      case ExpressionStep::VariableText: {
+        // The push, then the pop of a text variable as pop_string_inline makes it.
+        const uint16_t var = vars[s.index];
+        push_operand_unchecked(in, OPERAND_VARIABLE, var, 0, 0, 0);
+        uint8_t* ds = in.ds();
+        const VariableEntry e(ds + var);
+        if (e.kind() == VAR_STRING) {
+          --in.expr.depth;
+          const uint8_t* text = ds + e.text();
+          s.call(in, {text, bounded_length(text, e.bound())});
+        } else {
+          run_builtin(in, s.code, 1);
+        }
+        break;
+      }
+      default:
+        __builtin_unreachable();  // the reader makes steps of the kinds above only
     }
   }
   // The store assign_value makes, for what ready() leaves: the target's record and the

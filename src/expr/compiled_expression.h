@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "expr/builtins.h"
 #include "runtime/decoded_forms.h"
 
 namespace qz {
@@ -30,9 +31,13 @@ struct ExpressionStep {
     Text,      // push a literal of the LineBuffer: `at`, `length`
     Number,    // push a number literal's value
     Infix,     // apply operator `op`
+    Numeric,   // apply `op`, an operator of numbers alone (not a comparison, not "!!")
     Prefix,    // apply the prefix operator `code`
     Group,     // a parenthesised group closed: the cursor after it is `at`
     Builtin,   // run function `code` on `count` arguments
+    // push a variable named by names[index] and run function `code` of one text on it:
+    // `call` when the variable is a text, else as Builtin does
+    VariableText,
   };
   Kind kind = Variable;
   Operator op = Operator::None;
@@ -42,6 +47,7 @@ struct ExpressionStep {
   uint16_t at = 0;
   uint16_t length = 0;
   float value = 0;
+  TextFunction call = nullptr;
 };
 
 // One assignment: target "=" value.

@@ -1,5 +1,6 @@
 #include "expr/number_format.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,38 +32,54 @@ bool is_digit(uint8_t c) {
   return c >= '0' && c <= '9';
 }
 
-// "%.8g" of a whole number below 1e8 in magnitude (minus zero excepted): its digits,
-// counted first and written from the last, two at a time.
-int write_whole(char* out, float value) {
-  static constexpr char PAIRS[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
+// The eight decimal digits of n (below 1e8, leading zeros included) as the bytes of a
+// word, the most significant first in memory: n is split into two halves of four digits,
+// each half into two pairs and each pair into two digits, all halves, pairs and digits side
+// by side in the word's lanes. A lane's quotient by 100 is (x * 10486) >> 20 for x below
+// 10000, by 10 (x * 103) >> 10 for x below 100; no lane's product reaches the next lane.
+inline uint64_t eight_digits(uint32_t n) {
+  const uint64_t halves = uint64_t(n / 10000) | (uint64_t(n % 10000) << 32);
+  const uint64_t high_pairs = ((halves * 10486) >> 20) & ((0x7Full << 32) | 0x7F);
+  const uint64_t pairs = ((halves - 100 * high_pairs) << 16) + high_pairs;
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F'000F'000F'000Full;
+  return tens + ((pairs - 10 * tens) << 8);
+}
+
+// "%.8g" of a whole number below 1e8 in magnitude (minus zero excepted): its eight digits
+// at once, those before the first that is not zero left out, then the NUL; nothing beyond
+// the NUL is written.
+int write_whole(char* out, int32_t value) {
   char* p = out;
-  uint32_t n;
+  uint32_t n = uint32_t(value);
   if (value < 0) {
     *p++ = '-';
-    n = uint32_t(-value);
+    n = 0u - n;
+  }
+  const uint64_t digits = eight_digits(n);
+  const int skipped = n == 0 ? 7 : std::countr_zero(digits) >> 3;
+  const int count = 8 - skipped;
+  // The digits as characters in the low bytes, zeros (the NUL) above them.
+  uint64_t text = (digits + 0x3030'3030'3030'3030ull) >> (8 * skipped);
+  const int stored = count + 1;  // the digits and the NUL
+  if (stored >= 8) {
+    std::memcpy(p, &text, 8);
+    if (stored > 8) p[8] = 0;
   } else {
-    n = uint32_t(value);
+    if (stored & 4) {
+      const uint32_t part = uint32_t(text);
+      std::memcpy(p, &part, 4);
+      p += 4;
+      text >>= 32;
+    }
+    if (stored & 2) {
+      const uint16_t part = uint16_t(text);
+      std::memcpy(p, &part, 2);
+      p += 2;
+      text >>= 16;
+    }
+    if (stored & 1) *p = char(text);
   }
-  const int count = 1 + (n >= 10) + (n >= 100) + (n >= 1000) + (n >= 10000) + (n >= 100000) +
-                    (n >= 1000000) + (n >= 10000000);
-  char* q = p + count;
-  *q = 0;
-  while (n >= 100) {
-    const uint32_t pair = n % 100;
-    n /= 100;
-    q -= 2;
-    std::memcpy(q, PAIRS + 2 * pair, 2);
-  }
-  if (n >= 10) {
-    q -= 2;
-    std::memcpy(q, PAIRS + 2 * n, 2);
-  } else {
-    *--q = char('0' + n);
-  }
-  return int(p + count - out);
+  return int(value < 0) + count;
 }
 
 #ifdef __SIZEOF_INT128__
@@ -196,15 +213,26 @@ int format_number_by_library(char* out, float value) {
   return widen_exponent(out, n);
 }
 
+namespace {
+
+// format_number_to for the numbers that are not whole below 1e8.
+[[gnu::noinline]] int format_fraction(char* out, float value) {
+  const int n = format_significant(out, value);
+  return n >= 0 ? n : format_number_by_library(out, value);
+}
+
+}  // namespace
+
 int format_number_to(char* out, float value) {
   // Whole numbers below 1e8 are written as they are: "%.8g" shows all their digits. Minus
   // zero ("-0"), infinities, NaNs and the tiniest values take the library's way.
-  if (std::fabs(value) < 1e8f && value == std::trunc(value) &&
-      (value != 0.0f || !std::signbit(value))) {
-    return write_whole(out, value);
+  if (std::fabs(value) < 1e8f) {
+    const int32_t whole = int32_t(value);
+    if (float(whole) == value && (whole != 0 || !std::signbit(value))) {
+      return write_whole(out, whole);
+    }
   }
-  const int n = format_significant(out, value);
-  return n >= 0 ? n : format_number_by_library(out, value);
+  return format_fraction(out, value);
 }
 
 std::string format_number(float value) {

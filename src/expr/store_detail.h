@@ -60,7 +60,8 @@ inline bool forward_copy_is_a_move(const uint8_t* to, const uint8_t* from, std::
 
 // Copies `count` bytes a byte at a time from the first on, as a move where that gives the
 // same bytes.
-inline void forward_copy(uint8_t* to, const uint8_t* from, std::size_t count) {
+[[gnu::always_inline]] inline void forward_copy(uint8_t* to, const uint8_t* from,
+                                                std::size_t count) {
   if (forward_copy_is_a_move(to, from, count)) {
     // Short texts without the call: both pieces read before either is written.
     if (count >= 8 && count <= 16) {
@@ -250,14 +251,14 @@ inline bool string_room(const Interpreter& in, uint32_t count) {
 }
 
 // push_number without the call: the value as a single in the next number temporary.
-inline void push_number_inline(Interpreter& in, double value) {
+[[gnu::always_inline]] inline void push_number_inline(Interpreter& in, double value) {
   const uint16_t slot = take_temp(in);
   wrf(in.ds() + slot, float(value));
   push_number_at(in, slot);
 }
 
 // pop_number with the two common cases inline: a number operand and a numeric variable.
-inline float pop_number_inline(Interpreter& in) {
+[[gnu::always_inline]] inline float pop_number_inline(Interpreter& in) {
   ExprState& st = in.expr;
   if (st.depth > 0) {
     const uint8_t* ds = in.ds();
@@ -297,6 +298,17 @@ inline float pop_number_inline(Interpreter& in) {
     }
   }
   return pop_string(in);
+}
+
+// push_string with its common case inline: a text in the data segment, pushed where it is.
+[[gnu::always_inline]] inline void push_string_inline(Interpreter& in, StringRef s) {
+  const auto ds = reinterpret_cast<std::uintptr_t>(in.ds());
+  const auto text = reinterpret_cast<std::uintptr_t>(s.text);
+  if (text >= ds && text + s.length <= ds + 0x10000) {
+    push_text(in, uint16_t(text - ds), s.length);
+    return;
+  }
+  push_string(in, s);
 }
 
 // Stores a text into a string variable as assign_value does: its bytes before a NUL, at

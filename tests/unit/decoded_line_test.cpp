@@ -217,6 +217,17 @@ std::vector<Case> cases() {
              "C:m=a$;y=b$>=\"x\";z=1e3+.5e-1+12345678901234567", "C:e$=k", "J(k<3):l",
              "T:#a$/#b$/#c$/#p/#q/#r/#m/#y/#z/#(%len)"}),
        "abc d6D/abc d6D-2.5/abc d6D/100.75/9.666|666/4.1023893/6/0/1.2345678e+016/7"},
+      // A function of one text on a variable alone, the variable a number, then a text.
+      {"functions of one text on a variable that changes its kind",
+       join({"D:t$(90)", "*l C:k=k+1",
+             "C:t$=t$!!str(v$)!!len(v$)!!cap(v$)!!asc(v$)!!rsp(v$)!!tsp(v$)!!lwr(v$)!!\"|\"",
+             "D(k=1):v$(9)", "C(k=1):v$=\" aB c  \"", "J(k<3):l", "T:#t$/#(%len)"}),
+       "01048000| aB c  7 AB C  32aBc aB c ab c| | aB c  7 AB C  32aBc aB c ab c  |/75"},
+      // The error flag holds until A: clears it.
+      {"operators of numbers in compiled statements, a quotient by zero among them",
+       join({"*l C:k=k+1", "A:", "C:q=abs(k)/(k-2)+k%0-k*k&1!0;r=int(k*3/2)-k%2+(k-1)*2",
+             "Te:error #q #r", "T:#q #r", "J(k<4):l"}),
+       "a|10|b|error 15|15|c|17|d|112", "a{Enter}b{Enter}c{Enter}d{Enter}"},
       {"a name made after the line was compiled",
        join({"*l C:k=k+1", "C:t$=\"x\"!!v", "C(k=2):v=5", "J(k<3):l", "T:#t$"}), "5"},
       // A compiled line without literals leaves the LineBuffer to the chain; the shorter

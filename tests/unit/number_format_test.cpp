@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string_view>
 
@@ -49,6 +50,26 @@ TEST(NumberFormat, WholeNumbersBelow1e8MatchTheLibrary) {
   std::uniform_int_distribution<int> below(0, 99999999);
   for (int i = 0; i < 200000; ++i) c.check_both_signs(float(below(random)));
   EXPECT_EQ(c.differences, 0);
+}
+
+// The text is written into the StringPool in place: no byte past its NUL may change. Whole
+// numbers of every count of digits, both signs.
+TEST(NumberFormat, NothingIsWrittenPastTheNul) {
+  for (int digits = 1; digits <= 8; ++digits) {
+    const int32_t largest = int32_t(std::pow(10.0, digits)) - 1;
+    for (int32_t n : {largest / 9, largest / 2 + 1, largest}) {
+      for (float value : {float(n), -float(n), 0.0f}) {
+        char text[NUMBER_TEXT_MAX];
+        std::memset(text, 0x5A, sizeof text);
+        const int length = format_number_to(text, value);
+        SCOPED_TRACE(std::string_view(text, std::size_t(length)));
+        EXPECT_EQ(text[length], 0);
+        for (std::size_t i = std::size_t(length) + 1; i < sizeof text; ++i) {
+          ASSERT_EQ(text[i], 0x5A) << "byte " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(NumberFormat, MinusZeroAndWhatIsNotANumber) {
