@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "expr/low_bytes.h"
+
 namespace qz {
 namespace {
 
@@ -65,19 +67,7 @@ int write_whole(char* out, int32_t value) {
     std::memcpy(p, &text, 8);
     if (stored > 8) p[8] = 0;
   } else {
-    if (stored & 4) {
-      const uint32_t part = uint32_t(text);
-      std::memcpy(p, &part, 4);
-      p += 4;
-      text >>= 32;
-    }
-    if (stored & 2) {
-      const uint16_t part = uint16_t(text);
-      std::memcpy(p, &part, 2);
-      p += 2;
-      text >>= 16;
-    }
-    if (stored & 1) *p = char(text);
+    store_low_bytes(reinterpret_cast<uint8_t*>(p), text, std::size_t(stored));
   }
   return int(value < 0) + count;
 }

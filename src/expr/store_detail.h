@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "expr/low_bytes.h"
 #include "expr/variable_store.h"
 #include "runtime/errors.h"
 #include "runtime/interpreter.h"
@@ -190,23 +191,6 @@ inline constexpr uint64_t BYTE_LOW_BITS = 0x7F * BYTE_ONES;
 // Bit 7 of each byte of w that is zero (no carry crosses a byte).
 inline uint64_t zero_bytes(uint64_t w) {
   return ~(((w & BYTE_LOW_BITS) + BYTE_LOW_BITS) | w) & BYTE_HIGH_BITS;
-}
-
-// Stores the low `count` (below 8) bytes of w at `to`.
-inline void store_low_bytes(uint8_t* to, uint64_t w, std::size_t count) {
-  if (count & 4) {
-    const uint32_t part = uint32_t(w);
-    std::memcpy(to, &part, 4);
-    to += 4;
-    w >>= 32;
-  }
-  if (count & 2) {
-    const uint16_t part = uint16_t(w);
-    std::memcpy(to, &part, 2);
-    to += 2;
-    w >>= 16;
-  }
-  if (count & 1) *to = uint8_t(w);
 }
 
 // Copies the bytes of `from` before its first NUL, at most `limit`, and gives their count;
