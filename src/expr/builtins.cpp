@@ -145,48 +145,29 @@ void push_case_changed(Interpreter& in, StringRef s, uint8_t lo, uint8_t hi) {
   finish_text(in, s.length);
 }
 
-// The first byte equal to c in [p, end), or end; the bytes from `floor` (at most p) to end
-// may all be read.
+// The first byte equal to c (or, with OR_NUL, a NUL) in [p, end), or end; the bytes from
+// `floor` (at most p) to end may all be read.
+template <bool OR_NUL = false>
 inline const uint8_t* find_byte(const uint8_t* floor, const uint8_t* p, const uint8_t* end,
                                 uint8_t c) {
   const uint64_t pattern = c * ONES;
+  // The bytes of w looked for, as bit 7 of each.
+  auto found_in = [pattern](uint64_t w) {
+    const uint64_t found = zero_bytes(w ^ pattern);
+    return OR_NUL ? found | zero_bytes(w) : found;
+  };
   for (; end - p >= 8; p += 8) {
-    if (const uint64_t zero = zero_bytes(load8(p) ^ pattern))
-      return p + (std::countr_zero(zero) >> 3);
+    if (const uint64_t found = found_in(load8(p))) return p + (std::countr_zero(found) >> 3);
   }
   if (p == end) return end;
   if (end - floor >= 8) {
     // The last eight bytes, those before p left out.
     const uint8_t* const last = end - 8;
-    const uint64_t zero = zero_bytes(load8(last) ^ pattern) & (~0ull << (8 * (p - last)));
-    return zero ? last + (std::countr_zero(zero) >> 3) : end;
-  }
-  for (; p != end; ++p) {
-    if (*p == c) return p;
-  }
-  return end;
-}
-
-// The first byte equal to c or NUL in [p, end), or end; the bytes from `floor` (at most p)
-// to end may all be read.
-inline const uint8_t* find_byte_or_nul(const uint8_t* floor, const uint8_t* p, const uint8_t* end,
-                                       uint8_t c) {
-  const uint64_t pattern = c * ONES;
-  for (; end - p >= 8; p += 8) {
-    const uint64_t w = load8(p);
-    if (const uint64_t found = zero_bytes(w ^ pattern) | zero_bytes(w))
-      return p + (std::countr_zero(found) >> 3);
-  }
-  if (p == end) return end;
-  if (end - floor >= 8) {
-    // The last eight bytes, those before p left out.
-    const uint8_t* const last = end - 8;
-    const uint64_t w = load8(last);
-    const uint64_t found = (zero_bytes(w ^ pattern) | zero_bytes(w)) & (~0ull << (8 * (p - last)));
+    const uint64_t found = found_in(load8(last)) & (~0ull << (8 * (p - last)));
     return found ? last + (std::countr_zero(found) >> 3) : end;
   }
   for (; p != end; ++p) {
-    if (*p == c || *p == 0) return p;
+    if (*p == c || (OR_NUL && *p == 0)) return p;
   }
   return end;
 }
@@ -293,7 +274,7 @@ double find_text(StringRef s, StringRef p, int32_t from) {
   const uint8_t* at = s.text + first;
   const uint8_t* const end = s.text + (s.length - p.length) + 1;
   for (;; ++at) {
-    at = find_byte_or_nul(s.text, at, end, p.text[0]);
+    at = find_byte<true>(s.text, at, end, p.text[0]);
     if (at == end || *at == 0) return 0;
     std::size_t k = 1;
     while (k < p.length && at[k] == p.text[k]) ++k;

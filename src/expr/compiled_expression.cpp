@@ -453,8 +453,7 @@ void run_assignment(Interpreter& in, const CompiledAssignment& a) {
         const VariableEntry e(ds + var);
         if (e.kind() == VAR_STRING) {
           --in.expr.depth;
-          const uint8_t* text = ds + e.text();
-          s.call(in, {text, bounded_length(text, e.bound())});
+          s.call(in, string_variable_text(ds, e));
         } else {
           run_builtin(in, s.code, 1);
         }

@@ -228,6 +228,12 @@ inline uint16_t bounded_length(const uint8_t* text, uint16_t bound) {
   return end ? uint16_t(static_cast<const uint8_t*>(end) - text) : bound;
 }
 
+// The text of a string variable's entry `e`, up to its NUL or its bound.
+[[gnu::always_inline]] inline StringRef string_variable_text(const uint8_t* ds, VariableEntry e) {
+  const uint8_t* text = ds + e.text();
+  return {text, bounded_length(text, e.bound())};
+}
+
 // Where a StringPool text of `count` bytes (its NUL included) may go: the pool's end plus
 // its spare bytes limits the texts that are not checked against the end itself.
 inline bool string_room(const Interpreter& in, uint32_t count) {
@@ -276,8 +282,7 @@ inline bool string_room(const Interpreter& in, uint32_t count) {
       const VariableEntry e = entry_at(in, rd16(p));
       if (e.kind() == VAR_STRING) {
         --st.depth;
-        const uint8_t* text = ds + e.text();
-        return {text, bounded_length(text, e.bound())};
+        return string_variable_text(ds, e);
       }
     }
   }

@@ -403,10 +403,8 @@ StringRef pop_string(Interpreter& in) {
   if (o.kind == OPERAND_VARIABLE) {
     VariableEntry e(ds + o.var);
     switch (e.kind()) {
-      case VAR_STRING: {
-        const uint8_t* text = ds + e.text();
-        return {text, bounded_length(text, e.bound())};
-      }
+      case VAR_STRING:
+        return string_variable_text(ds, e);
       case VAR_BLOCK:
         return {ds + st.string_next, 0};
       default:
